@@ -231,6 +231,12 @@ Printer& Printer::OnCommand(Hook hook)
     return *this;
 }
 
+Printer& Printer::SignalAfter(double seconds, int sig)
+{
+    m_timedSignals.emplace_back(seconds, sig);
+    return *this;
+}
+
 Printer& Printer::SaveStream(const std::string& path)
 {
     m_savePath = path;
@@ -376,6 +382,9 @@ Result Printer::Execute(const std::function<void()>& childBody)
     Schedule schedule;
     double channelFree = start; // answers go out one after the other
     size_t statusIndex = 0;
+    for (const auto& timed : m_timedSignals) {
+        schedule.Add({start + timed.first, Action::Signal, {}, 0, timed.second});
+    }
 
     auto runDue = [&](double now) {
         while (schedule.Due(now)) {

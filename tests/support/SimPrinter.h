@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Job/JobInfo.h"
@@ -89,6 +90,9 @@ public:
     Printer& NoBackChannel();
     // Called for every command with the default reply, which it may change.
     Printer& OnCommand(Hook hook);
+    // Sends sig to the program this long after it started, whatever it
+    // has sent by then (signals on a command go through OnCommand).
+    Printer& SignalAfter(double seconds, int sig);
     // Writes the whole stream to this file when the run ends.
     Printer& SaveStream(const std::string& path);
     // Standard input of the program (default /dev/null).
@@ -114,6 +118,7 @@ private:
     bool m_closedBackChannel = false;
     bool m_noBackChannel = false;
     Hook m_hook;
+    std::vector<std::pair<double, int>> m_timedSignals;
     std::string m_savePath;
     std::string m_inputPath;
     double m_timeLimit = 60.0;

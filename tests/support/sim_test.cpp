@@ -183,6 +183,16 @@ TEST(SimPrinter, SendsASignalWhileTheProgramWaits)
     EXPECT_LT(r.seconds, 5.0);
 }
 
+TEST(SimPrinter, SendsASignalAtAGivenTime)
+{
+    sim::Printer printer(Tavik);
+    printer.SignalAfter(0.2, SIGTERM);
+    const sim::Result r = printer.Run({"/bin/sleep", "10"});
+    EXPECT_EQ(r.termSignal, SIGTERM);
+    EXPECT_GE(r.seconds, 0.15);
+    EXPECT_LT(r.seconds, 5.0);
+}
+
 TEST(SimPrinter, KillsAProgramAtTheTimeLimit)
 {
     sim::Printer printer(Tavik);
@@ -196,7 +206,7 @@ TEST(SimPrinterProgram, ListsWhatThePrinterReceived)
 {
     sim::TempDir dir;
     const std::string cmd = std::string(TARVO_SIM_PROGRAM) + " -m Ulvana -a 22 -o " + dir.File("s.bin") +
-                            " -- /bin/sh -c \"printf '\\033E\\0\\0\\010\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0'\" > " +
+                            " -- /bin/sh -c \"printf '\\033E\\0\\0\\010\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0'; sleep 0.3\" > " +
                             dir.File("list.txt");
     ASSERT_EQ(system(cmd.c_str()), 0);
     const std::string listing = sim::ReadFile(dir.File("list.txt"));
