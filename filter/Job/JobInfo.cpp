@@ -261,12 +261,16 @@ void JobInfo::Initialize(ppd_file_t* ppd, const char* jobId)
         if (accepted) {
             row.store(*this, idx - row.shift);
         }
+        // The row's line is formatted here, so the log call only ever sees a
+        // fixed format.
+        char line[128];
         if (row.logValueOnly) {
-            FILTER_LOG(LOG_LEVEL_DEBUG, row.logFormat, row.kept(*this));
+            snprintf(line, sizeof(line), row.logFormat, row.kept(*this));
         } else {
             int logged = accepted && row.logShifted ? idx - row.shift : idx;
-            FILTER_LOG(LOG_LEVEL_DEBUG, row.logFormat, logged, row.kept(*this));
+            snprintf(line, sizeof(line), row.logFormat, logged, row.kept(*this));
         }
+        FILTER_LOG(LOG_LEVEL_DEBUG, "%s", line);
     }
 
     m_kValidBmp[FRONT] = "kValid.bmp";
