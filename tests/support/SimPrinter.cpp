@@ -350,7 +350,12 @@ Result Printer::Execute(const std::function<void()>& childBody)
             close(b);
             fcntl(BACK_CHANNEL_FD, F_SETFL, fcntl(BACK_CHANNEL_FD, F_GETFL) | O_NONBLOCK);
         } else {
-            close(BACK_CHANNEL_FD);
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, BACK_CHANNEL_FD);
+            dup2(null, BACK_CHANNEL_FD + 1);
+            if (null > BACK_CHANNEL_FD + 1) {
+                close(null);
+            }
         }
         childBody();
         _exit(127);

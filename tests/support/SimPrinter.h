@@ -86,7 +86,7 @@ public:
     Printer& Silent();
     // The back channel is closed before the program starts.
     Printer& CloseBackChannel();
-    // The program gets no descriptor 3 at all.
+    // No back channel: descriptors 3 and 4 are /dev/null, as under cupsfilter.
     Printer& NoBackChannel();
     // Called for every command with the default reply, which it may change.
     Printer& OnCommand(Hook hook);

@@ -288,15 +288,19 @@ TEST(CmdHandler, OneByteIsAnAnswer)
 
 TEST(CmdHandler, ClosedOrMissingBackChannelFailsAtOnce)
 {
-    for (bool missing : {false, true}) {
-        SCOPED_TRACE(missing);
+    enum Channel { Closed, DevNull, NoDescriptor };
+    for (Channel channel : {Closed, DevNull, NoDescriptor}) {
+        SCOPED_TRACE(channel);
         sim::Printer printer(Tavik);
-        if (missing) {
-            printer.NoBackChannel();
-        } else {
+        if (channel == Closed) {
             printer.CloseBackChannel();
+        } else {
+            printer.NoBackChannel();
         }
-        const sim::Result r = RunHandler(printer, Tavik, [](CmdHandler& h) {
+        const sim::Result r = RunHandler(printer, Tavik, [channel](CmdHandler& h) {
+            if (channel == NoDescriptor) {
+                close(3); // the wait itself fails
+            }
             byte status[40];
             int len = sizeof(status);
             return 2 - Failures({h.wrFeedCard(true, SEND_CARD_NORMAL), h.GetStatus(status, len)});
@@ -324,17 +328,26 @@ TEST(CmdHandler, SigtermDuringAWaitDoesNotCutTheCardShort)
             reply.delayMs = 400;
         }
     });
-    const sim::Result r = RunHandler(printer, Tavik, [](CmdHandler& h) {
+    sim::LogCapture log;
+    const sim::Result r = printer.Run([&log]() {
+        log.Start();
         struct sigaction action;
         memset(&action, 0, sizeof(action));
         action.sa_handler = OnTerm;
         sigaction(SIGTERM, &action, nullptr);
-        const bool fed = h.wrFeedCard(true, SEND_CARD_NORMAL);
-        const bool ejected = h.wrOutCard(true);
-        return (fed ? 1 : 0) | (ejected ? 2 : 0) | (g_cancelled ? 4 : 0);
+        int result;
+        {
+            CmdHandler h(Tavik);
+            const bool fed = h.wrFeedCard(true, SEND_CARD_NORMAL);
+            const bool ejected = h.wrOutCard(true);
+            result = (fed ? 1 : 0) | (ejected ? 2 : 0) | (g_cancelled ? 4 : 0);
+        }
+        log.Stop();
+        return result;
     });
     EXPECT_TRUE(r.Exited(7)) << r.exitCode;
     EXPECT_EQ(r.Names(), (std::vector<std::string>{"feed", "eject"}));
+    EXPECT_EQ(log.Text().find("Fail to select!"), std::string::npos) << log.Text();
 }
 
 TEST(CmdHandler, WritesFailOnceTheBackendHasGone)
