@@ -326,6 +326,7 @@ private slots:
         QTest::newRow("PNG named .bmp") << "png" << kNotMono;
         QTest::newRow("not a picture") << "text" << kNotMono;
         QTest::newRow("1016 x 657") << "657" << kWrongSize;
+        QTest::newRow("header claims a huge picture") << "huge" << kWrongSize;
         QTest::newRow("656 x 1016, declined") << "portrait" << QString();
     }
 
@@ -336,18 +337,27 @@ private slots:
         writeIni(1, 1, 1, 1);
         open();
         QString path = files.filePath("chosen.bmp");
-        if (kind == "24bit")
+        if (kind == "24bit") {
             picture("chosen.bmp", 1016, 656, 24);
-        else if (kind == "png")
+        } else if (kind == "png") {
             QVERIFY(writePngPicture(path, 1016, 656));
-        else if (kind == "text") {
+        } else if (kind == "text") {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("BM not really");
-        } else if (kind == "657")
+        } else if (kind == "657") {
             picture("chosen.bmp", 1016, 657);
-        else
+        } else if (kind == "huge") {
+            // 1016 x 656 pixels behind a header that claims 200000 x 100000.
+            picture("chosen.bmp", 1016, 656);
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const qint32 size[2] = {200000, 100000};
+            QVERIFY(f.seek(18));
+            QCOMPARE(f.write(reinterpret_cast<const char *>(size), sizeof(size)), qint64(sizeof(size)));
+        } else {
             picture("chosen.bmp", 656, 1016);
+        }
 
         ModalDriver driver;
         driver.chooseFile(path).press(refusal.isEmpty() ? QMessageBox::No : QMessageBox::Ok);
