@@ -692,8 +692,11 @@ LogData* LogerManager::makeLogData(LoggerId id, int level)
     pLog->_threadID = getThreadID();
 
     // The local date is converted once a day per thread; the time of day is
-    // counted from the cached midnight.
+    // counted from the cached midnight. The kit converts times only under
+    // _logLock: the C library guards its zone data with a lock of its own,
+    // which a race detector cannot see.
     if (pLog->_time < g_curDayTime || pLog->_time - g_curDayTime > 86399) {
+        AutoLock l(_logLock);
         g_curDayTime = localMidnight(pLog->_time, &g_tt);
     }
     long long sec = static_cast<long long>(pLog->_time - g_curDayTime);
