@@ -16,36 +16,34 @@ inline byte MaskValue(byte m, bool minIsBlack)
     return minIsBlack ? m : static_cast<byte>(255 - m);
 }
 
-// Manhattan distance to the nearest seed, saturated at cap, in two passes.
+// Manhattan distance to the nearest seed, saturated at cap, in two passes:
+// from the top left (left and upper neighbours), then from the bottom right.
 template <typename T>
 void DistanceToSeeds(const std::vector<byte>& seeds, uint w, uint h, T cap, std::vector<T>& d)
 {
     d.resize(seeds.size());
     for (size_t i = 0; i < seeds.size(); ++i)
         d[i] = seeds[i] ? 0 : cap;
+    auto step = [](T a, T b) { return static_cast<T>(b + 1 < a ? b + 1 : a); };
     for (uint y = 0; y < h; ++y) {
         T* row = d.data() + static_cast<size_t>(y) * w;
-        const T* up = y > 0 ? row - w : nullptr;
-        for (uint x = 0; x < w; ++x) {
-            T v = row[x];
-            if (x > 0 && row[x - 1] + 1 < v)
-                v = static_cast<T>(row[x - 1] + 1);
-            if (up && up[x] + 1 < v)
-                v = static_cast<T>(up[x] + 1);
-            row[x] = v;
+        if (y > 0) {
+            const T* up = row - w;
+            for (uint x = 0; x < w; ++x)
+                row[x] = step(row[x], up[x]);
         }
+        for (uint x = 1; x < w; ++x)
+            row[x] = step(row[x], row[x - 1]);
     }
     for (uint y = h; y-- > 0;) {
         T* row = d.data() + static_cast<size_t>(y) * w;
-        const T* down = y + 1 < h ? row + w : nullptr;
-        for (uint x = w; x-- > 0;) {
-            T v = row[x];
-            if (x + 1 < w && row[x + 1] + 1 < v)
-                v = static_cast<T>(row[x + 1] + 1);
-            if (down && down[x] + 1 < v)
-                v = static_cast<T>(down[x] + 1);
-            row[x] = v;
+        if (y + 1 < h) {
+            const T* down = row + w;
+            for (uint x = 0; x < w; ++x)
+                row[x] = step(row[x], down[x]);
         }
+        for (uint x = w - 1; x-- > 0;)
+            row[x] = step(row[x], row[x + 1]);
     }
 }
 
@@ -56,9 +54,16 @@ void FillWithin(PixelBuffer& img, const std::vector<T>& d, uint64_t reach, byte 
     for (uint y = 0; y < img.height; ++y) {
         const T* dist = d.data() + static_cast<size_t>(y) * img.width;
         byte* row = img.Row(y);
-        for (uint x = 0; x < img.width; ++x) {
-            if (dist[x] <= reach)
-                memset(row + static_cast<size_t>(x) * bytes, value, bytes);
+        if (bytes == 1) {
+            for (uint x = 0; x < img.width; ++x)
+                row[x] = dist[x] <= reach ? value : row[x];
+        } else {
+            for (uint x = 0; x < img.width; ++x) {
+                if (dist[x] <= reach) {
+                    byte* px = row + static_cast<size_t>(x) * 3;
+                    px[0] = px[1] = px[2] = value;
+                }
+            }
         }
     }
 }

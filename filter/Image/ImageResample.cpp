@@ -184,6 +184,50 @@ private:
     std::unordered_map<uint, byte> m_cache;
 };
 
+// Row sums of one source row of ch-byte pixels into dstWidth * ch values.
+// A lone piece of weight 1 over a divisor of 1 adds and divides by nothing,
+// so it takes the tap sum as it stands.
+template <uint ch>
+void RowSums(const AxisKernel& kx, const byte* px, uint dstWidth, double* __restrict dst)
+{
+    for (uint dx = 0; dx < dstWidth; ++dx, dst += ch) {
+        const uint p0 = kx.firstPiece[dx];
+        const uint p1 = kx.firstPiece[dx + 1];
+        if (p1 == p0 + 1 && kx.pieces[p0].weight == 1.0 && kx.divisor[dx] == 1.0) {
+            double sum[ch] = {};
+            for (uint t = kx.pieces[p0].firstTap; t < kx.pieces[p0].endTap; ++t) {
+                const byte* v = px + static_cast<size_t>(kx.taps[t].index) * ch;
+                for (uint c = 0; c < ch; ++c)
+                    sum[c] += kx.taps[t].weight * v[c];
+            }
+            for (uint c = 0; c < ch; ++c)
+                dst[c] = sum[c];
+            continue;
+        }
+        double acc[ch] = {};
+        for (uint p = p0; p < p1; ++p) {
+            const Piece& piece = kx.pieces[p];
+            double sum[ch] = {};
+            for (uint t = piece.firstTap; t < piece.endTap; ++t) {
+                const byte* v = px + static_cast<size_t>(kx.taps[t].index) * ch;
+                for (uint c = 0; c < ch; ++c)
+                    sum[c] += kx.taps[t].weight * v[c];
+            }
+            for (uint c = 0; c < ch; ++c)
+                acc[c] += piece.weight * sum[c];
+        }
+        for (uint c = 0; c < ch; ++c)
+            dst[c] = acc[c] / kx.divisor[dx];
+    }
+}
+
+// Adds w * h to sum, element by element.
+void AddScaled(double* __restrict sum, const double* __restrict h, double w, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        sum[i] += w * h[i];
+}
+
 } // namespace
 
 bool xImage::Resample(uint dstWidth, uint dstHeight, InterpolationMethod method)
@@ -260,22 +304,10 @@ bool xImage::Resample(uint dstWidth, uint dstHeight, InterpolationMethod method)
             }
             px = line.data();
         }
-        for (uint dx = 0; dx < dstWidth; ++dx) {
-            double acc[3] = {0.0, 0.0, 0.0};
-            for (uint p = kx.firstPiece[dx]; p < kx.firstPiece[dx + 1]; ++p) {
-                const Piece& piece = kx.pieces[p];
-                double sum[3] = {0.0, 0.0, 0.0};
-                for (uint t = piece.firstTap; t < piece.endTap; ++t) {
-                    const byte* v = px + static_cast<size_t>(kx.taps[t].index) * ch;
-                    for (uint c = 0; c < ch; ++c)
-                        sum[c] += kx.taps[t].weight * v[c];
-                }
-                for (uint c = 0; c < ch; ++c)
-                    acc[c] += piece.weight * sum[c];
-            }
-            for (uint c = 0; c < ch; ++c)
-                dst[static_cast<size_t>(dx) * ch + c] = acc[c] / kx.divisor[dx];
-        }
+        if (ch == 1)
+            RowSums<1>(kx, px, dstWidth, dst);
+        else
+            RowSums<3>(kx, px, dstWidth, dst);
         return dst;
     };
 
@@ -298,20 +330,22 @@ bool xImage::Resample(uint dstWidth, uint dstHeight, InterpolationMethod method)
 
     std::vector<double> acc(rowDoubles);
     std::vector<double> sum(rowDoubles);
-    std::vector<const double*> rows;
     for (uint dy = 0; dy < dstHeight; ++dy) {
+        const uint p0 = ky.firstPiece[dy];
+        const uint p1 = ky.firstPiece[dy + 1];
         std::fill(acc.begin(), acc.end(), 0.0);
-        for (uint p = ky.firstPiece[dy]; p < ky.firstPiece[dy + 1]; ++p) {
-            const Piece& piece = ky.pieces[p];
-            std::fill(sum.begin(), sum.end(), 0.0);
-            for (uint t = piece.firstTap; t < piece.endTap; ++t) {
-                const double* h = rowSums(ky.taps[t].index);
-                const double w = ky.taps[t].weight;
-                for (size_t i = 0; i < rowDoubles; ++i)
-                    sum[i] += w * h[i];
+        if (p1 == p0 + 1 && ky.pieces[p0].weight == 1.0) {
+            // A lone piece of weight 1: its tap sum is the total.
+            for (uint t = ky.pieces[p0].firstTap; t < ky.pieces[p0].endTap; ++t)
+                AddScaled(acc.data(), rowSums(ky.taps[t].index), ky.taps[t].weight, rowDoubles);
+        } else {
+            for (uint p = p0; p < p1; ++p) {
+                const Piece& piece = ky.pieces[p];
+                std::fill(sum.begin(), sum.end(), 0.0);
+                for (uint t = piece.firstTap; t < piece.endTap; ++t)
+                    AddScaled(sum.data(), rowSums(ky.taps[t].index), ky.taps[t].weight, rowDoubles);
+                AddScaled(acc.data(), sum.data(), piece.weight, rowDoubles);
             }
-            for (size_t i = 0; i < rowDoubles; ++i)
-                acc[i] += piece.weight * sum[i];
         }
         const double d = ky.divisor[dy];
         byte* dst = out.Row(dy);
