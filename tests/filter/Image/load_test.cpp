@@ -420,7 +420,7 @@ TEST_F(ImageLoad, SavedImagesReadBackAndHonourTheMask)
 
 // ---- PNG -------------------------------------------------------------
 
-struct PngSpec {
+struct PngFixture {
     uint width = 0, height = 0;
     int colorType = PNG_COLOR_TYPE_GRAY;
     int bitDepth = 8;
@@ -429,7 +429,7 @@ struct PngSpec {
     std::vector<std::vector<byte>> rows; // packed, top row first
 };
 
-bool WritePng(const std::string& path, const PngSpec& s)
+bool WritePng(const std::string& path, const PngFixture& s)
 {
     FILE* f = fopen(path.c_str(), "wb");
     if (!f)
@@ -461,7 +461,7 @@ TEST_F(ImageLoad, PngKinds)
 {
     struct Case {
         const char* what;
-        PngSpec spec;
+        PngFixture png;
         uint bpp;
         std::vector<Bgr> palette; // expected first entries
         Grid indices;             // expected, top row first (below 24 bits)
@@ -470,84 +470,84 @@ TEST_F(ImageLoad, PngKinds)
     std::vector<Case> cases;
     {
         Case c{"grey 8 bits", {}, 8, {{0, 0, 0}, {1, 1, 1}}, {{0, 128, 255}, {7, 8, 9}}, {}};
-        c.spec.width = 3;
-        c.spec.height = 2;
-        c.spec.rows = {{0, 128, 255}, {7, 8, 9}};
+        c.png.width = 3;
+        c.png.height = 2;
+        c.png.rows = {{0, 128, 255}, {7, 8, 9}};
         cases.push_back(c);
     }
     {
         Case c{"bilevel", {}, 1, {{0, 0, 0}, {255, 255, 255}}, {{1, 0, 1, 1, 0, 0, 0, 0, 1}, {0, 1, 0, 0, 0, 0, 0, 0, 0}}, {}};
-        c.spec.width = 9;
-        c.spec.height = 2;
-        c.spec.bitDepth = 1;
-        c.spec.rows = {{0xB0, 0x80}, {0x40, 0x00}};
+        c.png.width = 9;
+        c.png.height = 2;
+        c.png.bitDepth = 1;
+        c.png.rows = {{0xB0, 0x80}, {0x40, 0x00}};
         cases.push_back(c);
     }
     {
         Case c{"grey 16 bits keeps the high byte", {}, 8, {}, {{0x12, 0xFF}}, {}};
-        c.spec.width = 2;
-        c.spec.height = 1;
-        c.spec.bitDepth = 16;
-        c.spec.rows = {{0x12, 0x34, 0xFF, 0xFF}};
+        c.png.width = 2;
+        c.png.height = 1;
+        c.png.bitDepth = 16;
+        c.png.rows = {{0x12, 0x34, 0xFF, 0xFF}};
         cases.push_back(c);
     }
     {
         Case c{"grey with alpha", {}, 8, {}, {{10, 20}}, {}};
-        c.spec.width = 2;
-        c.spec.height = 1;
-        c.spec.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
-        c.spec.rows = {{10, 0, 20, 255}};
+        c.png.width = 2;
+        c.png.height = 1;
+        c.png.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
+        c.png.rows = {{10, 0, 20, 255}};
         cases.push_back(c);
     }
     {
         Case c{"two-entry palette, 1 bit", {}, 1, {{30, 20, 10}, {60, 50, 40}}, {{0, 1, 1}}, {}};
-        c.spec.width = 3;
-        c.spec.height = 1;
-        c.spec.colorType = PNG_COLOR_TYPE_PALETTE;
-        c.spec.bitDepth = 1;
-        c.spec.palette = {{10, 20, 30}, {40, 50, 60}};
-        c.spec.rows = {{0x60}};
+        c.png.width = 3;
+        c.png.height = 1;
+        c.png.colorType = PNG_COLOR_TYPE_PALETTE;
+        c.png.bitDepth = 1;
+        c.png.palette = {{10, 20, 30}, {40, 50, 60}};
+        c.png.rows = {{0x60}};
         cases.push_back(c);
     }
     {
         Case c{"two-entry palette, 8 bits", {}, 1, {{30, 20, 10}, {60, 50, 40}}, {{1, 0}, {0, 1}}, {}};
-        c.spec.width = 2;
-        c.spec.height = 2;
-        c.spec.colorType = PNG_COLOR_TYPE_PALETTE;
-        c.spec.palette = {{10, 20, 30}, {40, 50, 60}};
-        c.spec.rows = {{1, 0}, {0, 1}};
+        c.png.width = 2;
+        c.png.height = 2;
+        c.png.colorType = PNG_COLOR_TYPE_PALETTE;
+        c.png.palette = {{10, 20, 30}, {40, 50, 60}};
+        c.png.rows = {{1, 0}, {0, 1}};
         cases.push_back(c);
     }
     {
         Case c{"five-entry palette, 4 bits", {}, 8, {{3, 2, 1}, {6, 5, 4}}, {{4, 0, 1}}, {}};
-        c.spec.width = 3;
-        c.spec.height = 1;
-        c.spec.colorType = PNG_COLOR_TYPE_PALETTE;
-        c.spec.bitDepth = 4;
-        c.spec.palette = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}, {13, 14, 15}};
-        c.spec.rows = {{0x40, 0x10}};
+        c.png.width = 3;
+        c.png.height = 1;
+        c.png.colorType = PNG_COLOR_TYPE_PALETTE;
+        c.png.bitDepth = 4;
+        c.png.palette = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}, {13, 14, 15}};
+        c.png.rows = {{0x40, 0x10}};
         cases.push_back(c);
     }
     for (bool interlace : {false, true}) {
         Case c{interlace ? "interlaced RGB" : "RGB", {}, 24, {}, {}, {{3, 2, 1}, {6, 5, 4}, {9, 8, 7}, {12, 11, 10}}};
-        c.spec.width = 2;
-        c.spec.height = 2;
-        c.spec.colorType = PNG_COLOR_TYPE_RGB;
-        c.spec.interlace = interlace;
-        c.spec.rows = {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}};
+        c.png.width = 2;
+        c.png.height = 2;
+        c.png.colorType = PNG_COLOR_TYPE_RGB;
+        c.png.interlace = interlace;
+        c.png.rows = {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}};
         cases.push_back(c);
     }
     {
         Case c{"RGBA drops alpha", {}, 24, {}, {}, {{3, 2, 1}}};
-        c.spec.width = 1;
-        c.spec.height = 1;
-        c.spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
-        c.spec.rows = {{1, 2, 3, 0}};
+        c.png.width = 1;
+        c.png.height = 1;
+        c.png.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+        c.png.rows = {{1, 2, 3, 0}};
         cases.push_back(c);
     }
     for (const Case& c : cases) {
         std::string path = m_dir.File("fixture.png");
-        ASSERT_TRUE(WritePng(path, c.spec)) << c.what;
+        ASSERT_TRUE(WritePng(path, c.png)) << c.what;
         xImage img;
         ASSERT_TRUE(img.Load(path.c_str(), CXIMAGE_FORMAT_BMP)) << c.what;
         ASSERT_EQ(img.GetBpp(), c.bpp) << c.what;
@@ -561,7 +561,7 @@ TEST_F(ImageLoad, PngKinds)
     }
 
     // A cut PNG is refused.
-    PngSpec big;
+    PngFixture big;
     big.width = 64;
     big.height = 64;
     big.rows.assign(64, std::vector<byte>(64));
@@ -651,7 +651,7 @@ TEST_F(ImageLoad, JpegGreyColourAndBroken)
 
 // ---- TIFF ------------------------------------------------------------
 
-struct TiffSpec {
+struct TiffFixture {
     uint width = 0, height = 0;
     uint16_t photometric = PHOTOMETRIC_MINISBLACK;
     uint16_t bps = 8, spp = 1;
@@ -660,7 +660,7 @@ struct TiffSpec {
     std::vector<std::vector<byte>> rows; // packed, top row first
 };
 
-bool WriteTiff(const std::string& path, const TiffSpec& s)
+bool WriteTiff(const std::string& path, const TiffFixture& s)
 {
     TIFF* tif = TIFFOpen(path.c_str(), "w");
     if (!tif)
@@ -691,7 +691,7 @@ TEST_F(ImageLoad, TiffKinds)
     xImage img;
 
     // Bilevel, white is zero: the bits stay as stored, entry 0 is white.
-    TiffSpec bw;
+    TiffFixture bw;
     bw.width = 9;
     bw.height = 2;
     bw.bps = 1;
@@ -703,7 +703,7 @@ TEST_F(ImageLoad, TiffKinds)
     EXPECT_EQ(img.GetColorType(), FIC_MINISWHITE);
     EXPECT_EQ(PictureOf(img), (Grid{{1, 0, 1, 1, 0, 0, 0, 0, 1}, {0, 1, 0, 0, 0, 0, 0, 0, 0}}));
 
-    TiffSpec grey;
+    TiffFixture grey;
     grey.width = 3;
     grey.height = 2;
     grey.rows = {{0, 100, 255}, {5, 6, 7}};
@@ -712,7 +712,7 @@ TEST_F(ImageLoad, TiffKinds)
     ASSERT_EQ(img.GetBpp(), 8u);
     EXPECT_EQ(PictureOf(img), (Grid{{0, 100, 255}, {5, 6, 7}}));
 
-    TiffSpec pal;
+    TiffFixture pal;
     pal.width = 3;
     pal.height = 1;
     pal.bps = 4;
@@ -729,7 +729,7 @@ TEST_F(ImageLoad, TiffKinds)
     EXPECT_EQ(PictureOf(img), (Grid{{3, 15, 1}}));
     EXPECT_EQ(Entry(img, 3), (Bgr{100, 255 - 48, 48}));
 
-    TiffSpec two = pal;
+    TiffFixture two = pal;
     two.bps = 1;
     two.r = {0, 65535};
     two.g = {0, 0};
@@ -742,7 +742,7 @@ TEST_F(ImageLoad, TiffKinds)
     EXPECT_EQ(Entry(img, 1), (Bgr{0, 0, 255}));
     EXPECT_EQ(PictureOf(img), (Grid{{0, 1, 0}}));
 
-    TiffSpec rgba;
+    TiffFixture rgba;
     rgba.width = 2;
     rgba.height = 2;
     rgba.spp = 4;
