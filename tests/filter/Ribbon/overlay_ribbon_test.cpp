@@ -132,13 +132,16 @@ TEST(Overlay, BackSideTakesTheBackMask)
 
 TEST(Overlay, WithoutMaskTheOverlayIsUniform)
 {
-    ConfigRoot root;
-    JobInfo job = MakeJob(Job(Tavik, RBN_YMCKO_HALF));
-    sim::Printer printer(Tavik);
-    SideRun run = RunSide(printer, job, RunOptions());
-    EXPECT_TRUE(run.ok);
-    EXPECT_TRUE(PanelIs(run.Panel("OverCort"), kOW, kOH, [](uint, uint) -> uint8_t { return 200; }));
-    EXPECT_NE(run.log.find("RbnYMCKO Load oValid bitmap failed"), std::string::npos) << run.log;
+    for (rbn_type rbn : {RBN_YMCKO, RBN_YMCKO_HALF}) {
+        SCOPED_TRACE(rbn);
+        ConfigRoot root;
+        JobInfo job = MakeJob(Job(Tavik, rbn));
+        sim::Printer printer(Tavik);
+        SideRun run = RunSide(printer, job, RunOptions());
+        EXPECT_TRUE(run.ok);
+        EXPECT_TRUE(PanelIs(run.Panel("OverCort"), kOW, kOH, [](uint, uint) -> uint8_t { return 200; }));
+        EXPECT_NE(run.log.find("RbnYMCKO Load oValid bitmap failed"), std::string::npos) << run.log;
+    }
 }
 
 // A 600-dpi page: the mask is scaled to it and no longer fits the overlay.
