@@ -1,15 +1,11 @@
 #include "SpecialFixture.h"
 
-#include <sys/stat.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <utility>
 
 #include "Command/CmdHandler.h"
 #include "LogCapture.h"
-#include "PpdFixture.h"
 #include "Ribbon/RbnYMCFK.h"
 #include "Ribbon/RbnYMCKH.h"
 #include "Ribbon/RbnYMCKI.h"
@@ -25,64 +21,12 @@ namespace specialtest {
 
 namespace {
 
-const char* ModelFolderName(printer_t model)
-{
-    switch (model) {
-    case Brival: return "brival_driver/bin";
-    case Ulvana: return "ulvana_driver/bin";
-    case Zandor: return "zandor_driver/bin";
-    case Pelvar: return "pelvar_driver/bin";
-    case Quessa: return "quessa_driver/bin";
-    case Morlen: return "morlen_driver/bin";
-    default: return "tavik_driver/bin";
-    }
-}
-
-void Put16(std::vector<uint8_t>& out, uint32_t v)
-{
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t v)
-{
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-
 bool Between(uint v, uint from, uint to)
 {
     return v >= from && v <= to;
 }
 
 } // namespace
-
-JobInfo MakeJob(const JobSpec& spec)
-{
-    // The job settings ask the scheduler for the page count; there is none.
-    setenv("CUPS_SERVER", "/nonexistent/tarvo-test/cups.sock", 1);
-    std::vector<std::pair<std::string, std::string>> codes = {
-        {"DualSidePrinting", spec.duplex ? "1" : "0"},
-        {"Rbn", std::to_string(spec.ribbon)},
-        {"SplitRibbon", spec.split ? "1" : "0"},
-        {"MonoPrint", spec.mono ? "1" : "0"},
-        {"CMS", "0"},
-        {"Bidi", spec.bidi ? "1" : "0"},
-        {"Halftone", std::to_string(HALFTONE_BLACK_WIHTE)},
-        {"Rotation", std::to_string(spec.rotation)},
-        {"ResolutionColor", "1"},
-        {"ResolutionMono", "1"},
-    };
-    std::vector<ppdfixture::Option> options;
-    for (const auto& code : codes) {
-        options.push_back({code.first, {{"Only", code.second}}, ""});
-    }
-    ppdfixture::TempDir dir;
-    ppdfixture::Ppd ppd(ppdfixture::WritePpd(dir, spec.model, options));
-    JobInfo job(ppd.get(), "1");
-    job.SetPage(spec.page);
-    return job;
-}
 
 RbnType* MakeRibbon(rbn_type type, const JobInfo& job, xImage* page)
 {
@@ -114,46 +58,8 @@ ConfigRoot::~ConfigRoot()
 void ConfigRoot::WriteMask(printer_t model, const std::string& name, uint width, uint height,
                            const std::function<bool(uint row, uint col)>& isBlack)
 {
-    std::string folder = m_dir.Path();
-    std::string sub = ModelFolderName(model);
-    for (size_t pos = 0; pos != std::string::npos;) {
-        size_t next = sub.find('/', pos);
-        folder += "/" + sub.substr(pos, next == std::string::npos ? next : next - pos);
-        mkdir(folder.c_str(), 0755);
-        pos = next == std::string::npos ? next : next + 1;
-    }
-
-    uint rowBytes = ((width + 31) / 32) * 4;
-    uint dataSize = rowBytes * height;
-    std::vector<uint8_t> out = {'B', 'M'};
-    Put32(out, 14 + 40 + 8 + dataSize);
-    Put32(out, 0);
-    Put32(out, 14 + 40 + 8);
-    Put32(out, 40);
-    Put32(out, width);
-    Put32(out, height);
-    Put16(out, 1);
-    Put16(out, 1);
-    Put32(out, 0);
-    Put32(out, dataSize);
-    Put32(out, 2835);
-    Put32(out, 2835);
-    Put32(out, 2);
-    Put32(out, 0);
-    Put32(out, 0x00000000); // entry 0 black
-    Put32(out, 0x00FFFFFF); // entry 1 white
-    // Bottom row first; a set bit is white.
-    for (uint r = 0; r < height; ++r) {
-        uint pictureRow = height - 1 - r;
-        std::vector<uint8_t> line(rowBytes, 0);
-        for (uint col = 0; col < width; ++col) {
-            if (!isBlack(pictureRow, col)) {
-                line[col / 8] |= static_cast<uint8_t>(0x80 >> (col % 8));
-            }
-        }
-        out.insert(out.end(), line.begin(), line.end());
-    }
-    ASSERT_TRUE(sim::WriteFile(folder + "/" + name, out)) << folder << "/" << name;
+    std::string path = ribbontest::ModelFolder(m_dir.Path(), model) + name;
+    ASSERT_TRUE(ribbontest::WriteMaskBmp(path, width, height, isBlack)) << path;
 }
 
 Bgr MarksPage(uint row, uint col)
@@ -184,24 +90,13 @@ PageFn ColourRows(uint first, uint last)
 
 std::vector<std::string> SideRun::Summary() const
 {
-    std::vector<std::string> lines;
-    char line[200];
+    std::vector<const sim::Command*> commands;
     for (const sim::Command& cmd : result.commands) {
-        if (cmd.IsStatusRequest()) {
-            continue;
+        if (!cmd.IsStatusRequest()) {
+            commands.push_back(&cmd);
         }
-        if (cmd.name == "setYMC" || cmd.name == "setK" || cmd.name == "setO") {
-            snprintf(line, sizeof(line), "%s x=%u y=%u w=%u h=%u mode=%d", cmd.name.c_str(), cmd.x, cmd.y,
-                     cmd.width, cmd.height, cmd.mode);
-        } else if (cmd.kind == sim::Kind::Panel || cmd.kind == sim::Kind::PanelFrame) {
-            snprintf(line, sizeof(line), "%s w=%u h=%u top=%u rbn=%d print=%d%s", cmd.colorCode.c_str(), cmd.width,
-                     cmd.height, cmd.top, cmd.rbnType, cmd.printType, cmd.complete ? "" : " (cut)");
-        } else {
-            snprintf(line, sizeof(line), "%s", cmd.name.c_str());
-        }
-        lines.push_back(line);
     }
-    return lines;
+    return ribbontest::Summary(commands);
 }
 
 const sim::Command* SideRun::Panel(const std::string& code) const

@@ -1,7 +1,7 @@
-// Jobs, pages, mask files and a runner for the special-panel ribbons: a
-// page goes through the ribbon as a card printer drives it (CombiMask, then
-// CreatePage, then one send operation) and the simulated printer records
-// what the command handler sent.
+// Pages, mask files and a runner for the special-panel ribbons: a page as
+// the renderer leaves it goes through the ribbon as a card printer drives it
+// (CombiMask, then CreatePage, then one send operation) and the simulated
+// printer records what the command handler sent.
 #ifndef TARVO_TESTS_RIBBON_SPECIALFIXTURE_H
 #define TARVO_TESTS_RIBBON_SPECIALFIXTURE_H
 
@@ -14,24 +14,15 @@
 
 #include "Image/ximage.h"
 #include "Job/JobInfo.h"
+#include "RibbonFixture.h"
 #include "Ribbon/RbnType.h"
 #include "SimPrinter.h"
 
 namespace specialtest {
 
-struct JobSpec {
-    printer_t model = Tavik;
-    rbn_type ribbon = RBN_YMCKO;
-    bool duplex = false;
-    bool split = false;
-    bool mono = false;
-    bool bidi = false;
-    rotate_t rotation = ROTATE_NONE;
-    int page = 1;
-};
-
-// Settings read from a PPD written with those choices; no scheduler is asked.
-JobInfo MakeJob(const JobSpec& spec);
+// Jobs come from the ribbon tests' PPDs.
+using ribbontest::JobSpec;
+using ribbontest::MakeJob;
 
 // The ribbon class of a ribbon type with a special panel; null for others.
 RbnType* MakeRibbon(rbn_type type, const JobInfo& job, xImage* page);
