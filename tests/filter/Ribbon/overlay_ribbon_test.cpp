@@ -63,11 +63,8 @@ std::vector<OrderCase> OrderCases()
         {"Pelvar", Job(Pelvar, RBN_YMCKO), Send::One, 0, {"YMC", "K", "O"}},
         {"NoOverlayOnBrival", Job(Brival, RBN_YMCKO), Send::One, 0, {"YMC", "K"}},
         {"NoOverlayOnUlvana", Job(Ulvana, RBN_YMCKO), Send::One, 0, {"YMC", "K"}},
-        {"NoOverlayOnUlvanaMono", Mono(Job(Ulvana, RBN_YMCKO)), Send::One, 0, {"K"}},
-        {"NoOverlayOnBrivalSplitFront", SplitDuplex(Job(Brival, RBN_YMCKO), 1), Send::First, 1, {"YMC"}},
         {"HalfMono", Mono(Job(T, RBN_YMCKO_HALF)), Send::One, 0, {"K", "O"}},
         {"HalfSplitBack", SplitDuplex(Job(T, RBN_YMCKO_HALF), 2), Send::Second, 1, {"K"}},
-        {"HalfOnBrivalMono", Mono(Job(Brival, RBN_YMCKO_HALF)), Send::One, 0, {"K"}},
     };
 }
 

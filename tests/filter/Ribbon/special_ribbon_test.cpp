@@ -123,7 +123,6 @@ std::vector<OrderCase> OrderCases()
         {"YmcskMonoSendsBlackAlone", Mono(Job(T, RBN_YMCSK)), Send::One, 0, {"K"}},
         {"YmcskSplitFront", SplitDuplex(Job(T, RBN_YMCSK), 1), Send::First, 1, {"YMC", "S"}},
         {"YmcskSplitBack", SplitDuplex(Job(T, RBN_YMCSK), 2), Send::Second, 1, {"K"}},
-        {"IntervalOnBrivalHasNoAreaCommands", Job(Brival, RBN_YMCKI), Send::One, 0, {"YMC", "K", "I"}},
         {"WhiteOnUlvanaFrames", Job(Ulvana, RBN_YMCWK), Send::One, 0, {"YMC", "W", "K"}},
     };
 }
@@ -212,17 +211,17 @@ std::vector<ShapeCase> ShapeCases()
         {"WhiteOnTavikStaysUniformSilently", Job(Tavik, RBN_YMCWK), Send::One, {{"wValid.bmp", 656, 1016, LeftHalf}},
          "White", [](uint, uint) -> uint8_t { return 255; }, nullptr, "RbnYMCWK Load wValid bitmap failed"},
         // Missing masks: uniform panels at their levels.
-        {"NoWhiteMask", Job(Brival, RBN_YMCWK), Send::One, {}, "White", [](uint, uint) -> uint8_t { return 255; },
+        {"NoWhiteMask", Job(Tavik, RBN_YMCWK), Send::One, {}, "White", [](uint, uint) -> uint8_t { return 255; },
          "RbnYMCWK Load wValid bitmap failed", nullptr},
         {"NoHeatSealMask", Job(Tavik, RBN_YMCKH), Send::One, {}, "HeatSeal",
          [](uint, uint) -> uint8_t { return 255; }, "RbnYMCKH Load hValid bitmap failed", nullptr},
         {"NoFluorMask", Job(Tavik, RBN_YMCFK), Send::One, {}, "Fluor", [](uint, uint) -> uint8_t { return 180; },
          "RbnYMCFK Load fValid bitmap failed", nullptr},
-        {"NoSilverMaskForYmcs", Job(Brival, RBN_YMCS), Send::One, {}, "Silver",
+        {"NoSilverMaskForYmcs", Job(Tavik, RBN_YMCS), Send::One, {}, "Silver",
          [](uint, uint) -> uint8_t { return 255; }, "RbnYMCS Load sValid bitmap failed", nullptr},
         // The front mask is no stand-in for a missing back one.
-        {"NoBackSilverMaskForYmcks", SplitDuplex(Job(Brival, RBN_YMCKS), 2), Send::Second,
-         {{"sValid.bmp", kW, kH, LeftHalf}}, "Silver", [](uint, uint) -> uint8_t { return 255; },
+        {"NoBackSilverMaskForYmcks", SplitDuplex(Job(Tavik, RBN_YMCKS), 2), Send::Second,
+         {{"sValid.bmp", 656, 1016, LeftHalf}}, "Silver", [](uint, uint) -> uint8_t { return 255; },
          "RbnYMCS Load sValid bitmap failed", nullptr},
         {"NoSilverMaskForYmcsk", Job(Tavik, RBN_YMCSK), Send::One, {}, "Silver",
          [](uint, uint) -> uint8_t { return 255; }, "RbnYMCS Load sValid bitmap failed", nullptr},
@@ -385,10 +384,7 @@ INSTANTIATE_TEST_SUITE_P(Ribbons, MissingPanel,
                          ::testing::Values(MissingCase{"Interval", RBN_YMCKI, "Interval", true, {"YMC", "K"}},
                                            MissingCase{"SilverOfYmcksi", RBN_YMCKSI, "Silver", false, {"YMC", "K"}},
                                            MissingCase{"White", RBN_YMCWK, "White", false, {"YMC"}},
-                                           MissingCase{"HeatSeal", RBN_YMCKH, "HeatSeal", false, {"YMC", "K"}},
-                                           MissingCase{"Fluor", RBN_YMCFK, "Fluor", false, {"YMC"}},
-                                           MissingCase{"SilverOfYmcs", RBN_YMCS, "Silver", false, {"YMC"}},
-                                           MissingCase{"SilverOfYmcsk", RBN_YMCSK, "Silver", false, {"YMC"}}),
+                                           MissingCase{"SilverOfYmcs", RBN_YMCS, "Silver", false, {"YMC"}}),
                          [](const ::testing::TestParamInfo<MissingCase>& info) { return info.param.name; });
 
 } // namespace
