@@ -99,6 +99,11 @@ public:
     Printer& Input(const std::string& path);
     // The program is killed after this many seconds (default 60).
     Printer& TimeLimit(double seconds);
+    // The program sees the folder as its /tmp (a mount namespace of its
+    // own; needs root), so that its log file "/tmp/vltk_log/cp.log" lands
+    // in dir/vltk_log/ and runs in parallel do not share one log. Paths
+    // the program is given must then lie outside /tmp.
+    Printer& PrivateTmp(const std::string& dir);
 
     // Runs argv[0] with the arguments; env entries NAME=value are added to
     // (or replace those of) this process's environment.
@@ -121,13 +126,23 @@ private:
     std::vector<std::pair<double, int>> m_timedSignals;
     std::string m_savePath;
     std::string m_inputPath;
+    std::string m_privateTmp;
     double m_timeLimit = 60.0;
 };
 
-// A private folder, removed with everything in it when the object goes.
+// The model by name ("Tavik", case ignored) or number ("1").
+bool ParseModel(const char* text, printer_t& model);
+// A comma-separated list of status answers: ready, busy, busy2, nobuf,
+// error, warning.
+bool ParseStatuses(const std::string& list, std::vector<StatusAnswer>& out);
+// Whether this process may give a child its own /tmp (PrivateTmp).
+bool CanPrivateTmp();
+
+// A private folder, removed with everything in it when the object goes;
+// made in /tmp unless another existing folder is given.
 class TempDir {
 public:
-    TempDir();
+    explicit TempDir(const std::string& base = "/tmp");
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
