@@ -2,12 +2,15 @@
 #include <csignal>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "Log/log4z.h"
 
 namespace {
 
 volatile sig_atomic_t Canceled = 0;
 
+// SIGTERM only marks the job as cancelled; the job notices it between steps.
 void CancelJob(int)
 {
     Canceled = 1;
@@ -27,10 +30,16 @@ int main(int, char**)
     sigaction(SIGTERM, &action, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
+    // Logging of the job: every job starts the shared log file afresh. The
+    // folder and file that logging creates get the mask 022 whatever the
+    // scheduler's mask is, so the log stays readable and private to write.
+    mode_t oldMask = umask(022);
+    log4z::emptyLogFile("/tmp/vltk_log/", "cp.log");
     log4z::ILog4zManager::getInstance()->setLoggerPath(log4z::LOG4Z_MAIN_LOGGER_ID, "/tmp/vltk_log/");
     log4z::ILog4zManager::getInstance()->setLoggerName(log4z::LOG4Z_MAIN_LOGGER_ID, "cp");
     log4z::ILog4zManager::getInstance()->start();
-    FILTER_LOG(LOG_LEVEL_DEBUG, "rastertotarvo started");
+    umask(oldMask);
+
     log4z::ILog4zManager::getInstance()->stop();
     return 0;
 }

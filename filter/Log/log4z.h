@@ -1,5 +1,8 @@
 // Logging kit of the filter: a process-wide logger manager with up to 20
-// loggers. The filter logs through FILTER_LOG on the main logger only.
+// loggers. Every line is written synchronously by the thread that logs it to
+// "<path><name>.log" and is on the disk when the log call returns. Nothing is
+// ever written to standard output (the printer data) or standard error.
+// The filter logs through FILTER_LOG on the main logger only.
 #ifndef TARVO_LOG_LOG4Z_H
 #define TARVO_LOG_LOG4Z_H
 
@@ -16,6 +19,16 @@ const LoggerId LOG4Z_MAIN_LOGGER_ID = 0;
 const char* const LOG4Z_MAIN_LOGGER_KEY = "Main";
 const int LOG4Z_LOGGER_MAX = 20;
 const int LOG4Z_LOG_BUF_SIZE = 8192;
+const int LOG4Z_LOG_QUEUE_LIMIT_SIZE = 20000;
+const int LOG4Z_ALL_SYNCHRONOUS_OUTPUT = 1;
+const char* const LOG4Z_DEFAULT_PATH = "./log/";
+const int LOG4Z_DEFAULT_LEVEL = 1;
+const int LOG4Z_DEFAULT_DISPLAY = 1;
+const int LOG4Z_DEFAULT_OUTFILE = 1;
+const int LOG4Z_DEFAULT_MONTHDIR = 0;
+const int LOG4Z_DEFAULT_LIMITSIZE = 100;
+const int LOG4Z_DEFAULT_SHOWSUFFIX = 1;
+const int LOG4Z_FORCE_RESERVE_FILE_COUNT = 1;
 
 enum ENUM_LOG_LEVEL {
     LOG_LEVEL_TRACE = 0,
@@ -27,6 +40,23 @@ enum ENUM_LOG_LEVEL {
     LOG_LEVEL_FATAL,
 };
 
+// Kind of a record: a log line, or a change of one logger setting.
+enum LogDataType {
+    LDT_GENERAL = 0,
+    LDT_ENABLE_LOGGER,
+    LDT_SET_LOGGER_NAME,
+    LDT_SET_LOGGER_PATH,
+    LDT_SET_LOGGER_LEVEL,
+    LDT_SET_LOGGER_FILELINE,
+    LDT_SET_LOGGER_DISPLAY,
+    LDT_SET_LOGGER_OUTFILE,
+    LDT_SET_LOGGER_LIMITSIZE,
+    LDT_SET_LOGGER_MONTHDIR,
+    LDT_SET_LOGGER_RESERVETIME,
+};
+
+// One log record: one heap block, the text area of LOG4Z_LOG_BUF_SIZE bytes
+// lies behind the fields, starting at _content.
 struct LogData {
     LoggerId _id;
     int _type;
@@ -77,9 +107,18 @@ public:
     static ILog4zManager* getPtr() { return getInstance(); }
 };
 
+// Empties the log file <folder><fileName> (creating it empty when missing)
+// when the folder exists and is safe to write in: a real directory, not a
+// symbolic link, owned by this user or by root and writable by nobody else.
+// The file must be a regular file, never a symbolic link. Returns true when
+// the file is now empty; a missing or unsafe folder or file changes nothing.
+bool emptyLogFile(const char* folder, const char* fileName);
+
 } // namespace log4z
 
 // printf-style log call on the main logger, with the call site's file and line.
+// Below the logger's level, before start and after stop the arguments are not
+// even formatted.
 #define FILTER_LOG(level, fmt, ...)                                                        \
     do {                                                                                   \
         if (log4z::ILog4zManager::getPtr()->prePushLog(log4z::LOG4Z_MAIN_LOGGER_ID, level)) { \

@@ -1,0 +1,315 @@
+// Byte-order swap, saturation, centring, ICC conversion and the blur group.
+#include "Image/ximage.h"
+
+#include <lcms2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "Log/log4z.h"
+
+namespace {
+
+inline byte TruncByte(double v)
+{
+    if (!(v > 0.0))
+        return 0;
+    if (v >= 255.0)
+        return 255;
+    return static_cast<byte>(static_cast<int>(v));
+}
+
+} // namespace
+
+bool xImage::ConvertRgbAndBgr()
+{
+    PixelBuffer& img = m_xImage;
+    if (img.bpp < 24)
+        return false;
+    FILTER_LOG(LOG_LEVEL_DEBUG, "ConvertRgbAndBgr height: %d, width: %d", img.height, img.width);
+    for (uint y = 0; y < img.height; ++y) {
+        byte* px = img.Row(y);
+        for (uint x = 0; x < img.width; ++x, px += 3)
+            std::swap(px[0], px[2]);
+    }
+    return true;
+}
+
+void xImage::AdjustSaturate(int value)
+{
+    FreeImage_AdjustSaturate(value);
+}
+
+void xImage::FreeImage_AdjustSaturate(int nParameter)
+{
+    PixelBuffer& img = m_xImage;
+    if (img.bpp != 24)
+        return;
+    PixelBuffer out;
+    if (!out.Create(img.width, img.height, 24))
+        return;
+    const double p = nParameter / 100.0;
+    for (uint y = 0; y < img.height; ++y) {
+        const byte* src = img.Row(y);
+        byte* dst = out.Row(y);
+        for (uint x = 0; x < img.width; ++x, src += 3, dst += 3) {
+            int mx = std::max(std::max(src[0], src[1]), src[2]);
+            int mn = std::min(std::min(src[0], src[1]), src[2]);
+            if (mx == mn) {
+                memcpy(dst, src, 3);
+                continue;
+            }
+            double delta = (mx - mn) / 255.0;
+            double s = (mx + mn) / 255.0;
+            double lightness = s / 2.0;
+            double denominator = lightness < 0.5 ? s : 2.0 - s;
+            double saturation = delta / denominator;
+            double l255 = lightness * 255.0;
+            for (int c = 0; c < 3; ++c) {
+                double v = src[c];
+                double nv;
+                if (p >= 0) {
+                    double a = 1.0 / (saturation + p >= 1.0 ? saturation : 1.0 - p) - 1.0;
+                    nv = v + (v - l255) * a;
+                } else {
+                    nv = l255 + (v - l255) * (1.0 + p);
+                }
+                dst[c] = TruncByte(nv);
+            }
+        }
+    }
+    img = std::move(out);
+}
+
+bool xImage::CenFormat(int dstWidth, int dstHeight)
+{
+    PixelBuffer& img = m_xImage;
+    if (img.bpp != 8 && img.bpp != 24)
+        return false;
+    PixelBuffer out;
+    if (dstWidth > 0 && dstHeight > 0 &&
+        out.Create(static_cast<uint>(dstWidth), static_cast<uint>(dstHeight), img.bpp)) {
+        std::fill(out.data.begin(), out.data.end(), 255);
+        const int64_t w = img.width;
+        const int64_t h = img.height;
+        const int64_t bytes = img.bpp / 8;
+        const int64_t cw = std::min<int64_t>(w, dstWidth);
+        const int64_t sx0 = std::max<int64_t>(0, w - dstWidth) / 2;
+        const int64_t sy0 = std::max<int64_t>(0, h - dstHeight) / 2;
+        const int64_t dx0 = std::max<int64_t>(0, dstWidth - w) / 2;
+        const int64_t dy0 = std::max<int64_t>(0, dstHeight - h) / 2;
+        for (int64_t k = 0; sy0 + k < h && dy0 + k < dstHeight; ++k)
+            memcpy(out.Row(static_cast<uint>(dy0 + k)) + dx0 * bytes,
+                   img.Row(static_cast<uint>(sy0 + k)) + sx0 * bytes, static_cast<size_t>(cw * bytes));
+    }
+    img = std::move(out);
+    return true;
+}
+
+bool xImage::ColorTransform(const char* pathIn, const char* pathOut)
+{
+    PixelBuffer& img = m_xImage;
+    if (!pathIn || !pathOut || img.bpp != 24)
+        return false;
+    cmsHPROFILE in = cmsOpenProfileFromFile(pathIn, "r");
+    if (!in) {
+        FILTER_LOG(LOG_LEVEL_ERROR, "OpenProfileFromFile %s failed", pathIn);
+        return false;
+    }
+    cmsHPROFILE out = cmsOpenProfileFromFile(pathOut, "r");
+    if (!out) {
+        FILTER_LOG(LOG_LEVEL_ERROR, "OpenProfileFromFile %s failed", pathOut);
+        cmsCloseProfile(in);
+        return false;
+    }
+    cmsHTRANSFORM transform = cmsCreateTransform(in, TYPE_BGR_8, out, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
+    cmsCloseProfile(in);
+    cmsCloseProfile(out);
+    if (!transform) {
+        FILTER_LOG(LOG_LEVEL_ERROR, "cmsCreateTransform failed");
+        return false;
+    }
+    std::vector<byte> converted(img.data.size(), 0);
+    for (uint y = 0; y < img.height; ++y)
+        cmsDoTransform(transform, img.Row(y), converted.data() + static_cast<size_t>(y) * img.pitch,
+                       img.width);
+    cmsDeleteTransform(transform);
+    img.data.swap(converted);
+    return true;
+}
+
+int xImage::gen_convolve_matrix(float radius, float** cmatrix_p)
+{
+    if (!cmatrix_p)
+        return 0;
+    const double sd = std::fabs(radius * 0.5) + 0.25;
+    const double reach = 2.0 * sd;
+    int n = 2 * static_cast<int>(std::ceil(reach - 0.5)) + 1;
+    if (n < 1)
+        n = 1;
+    float* cmatrix = new float[n];
+    const int half = n / 2;
+    const double twoVar = 2.0 * sd * sd;
+    for (int i = half + 1; i < n; ++i) {
+        double base = i - std::floor(n / 2.0) - 0.5;
+        double sum = 0.0;
+        for (int j = 1; j <= 50; ++j) {
+            double arg = base + 0.02 * j;
+            if (arg <= reach)
+                sum += std::exp(-(arg * arg) / twoVar);
+        }
+        cmatrix[i] = static_cast<float>(sum / 50.0);
+        cmatrix[n - 1 - i] = cmatrix[i];
+    }
+    double centre = 0.0;
+    for (int j = 0; j <= 50; ++j) {
+        double arg = 0.5 + 0.02 * j;
+        centre += std::exp(-(arg * arg) / twoVar);
+    }
+    cmatrix[half] = static_cast<float>(centre / 51.0);
+    double total = 0.0;
+    for (int i = 0; i < n; ++i)
+        total += cmatrix[i];
+    for (int i = 0; i < n; ++i)
+        cmatrix[i] = static_cast<float>(cmatrix[i] / total);
+    *cmatrix_p = cmatrix;
+    return n;
+}
+
+float* xImage::gen_lookup_table(float* cmatrix, int cmatrix_length)
+{
+    if (!cmatrix || cmatrix_length < 1)
+        return nullptr;
+    float* table = new float[static_cast<size_t>(cmatrix_length) * 256];
+    for (int i = 0; i < cmatrix_length; ++i) {
+        for (int v = 0; v < 256; ++v)
+            table[i * 256 + v] = static_cast<float>(v) * cmatrix[i];
+    }
+    return table;
+}
+
+void xImage::blur_line(float* ctable, float* cmatrix, int cmatrix_length, byte* cur_col,
+                       byte* dest_col, int y, int bytes)
+{
+    if (!ctable || !cmatrix || !cur_col || !dest_col || cmatrix_length < 1 || y < 1 || bytes < 1)
+        return;
+    const int n = cmatrix_length;
+    const int half = n / 2;
+    auto store = [](double v) { return TruncByte(v + 0.5); };
+
+    if (y < n) {
+        // A line shorter than the kernel.
+        for (int r = 0; r < y; ++r) {
+            for (int b = 0; b < bytes; ++b) {
+                double sum = 0.0;
+                double scale = 0.0;
+                for (int k = 0; k < y; ++k) {
+                    if (std::abs(k - r) > half)
+                        continue;
+                    sum += cur_col[k * bytes + b] * static_cast<double>(cmatrix[k]);
+                    scale += cmatrix[k + half - r];
+                }
+                dest_col[r * bytes + b] = store(sum / scale);
+            }
+        }
+        return;
+    }
+    for (int r = 0; r < y; ++r) {
+        const bool edge = r < half || r + half >= y;
+        for (int b = 0; b < bytes; ++b) {
+            double sum = 0.0;
+            if (edge) {
+                double scale = 0.0;
+                for (int j = 0; j < n; ++j) {
+                    int k = r - half + j;
+                    if (k < 0 || k >= y)
+                        continue;
+                    sum += cmatrix[j] * static_cast<double>(cur_col[k * bytes + b]);
+                    scale += cmatrix[j];
+                }
+                sum /= scale;
+            } else {
+                for (int j = 0; j < n; ++j)
+                    sum += ctable[j * 256 + cur_col[(r - half + j) * bytes + b]];
+            }
+            dest_col[r * bytes + b] = store(sum);
+        }
+    }
+}
+
+bool xImage::GetCol(byte* pCol, uint x)
+{
+    const PixelBuffer& img = m_xImage;
+    if (!pCol || img.Empty() || img.bpp < 8 || x >= img.width)
+        return false;
+    const uint bytes = img.bpp / 8;
+    for (uint y = 0; y < img.height; ++y)
+        memcpy(pCol + static_cast<size_t>(y) * bytes, img.Row(y) + static_cast<size_t>(x) * bytes, bytes);
+    return true;
+}
+
+bool xImage::SetCol(byte* pCol, uint x)
+{
+    PixelBuffer& img = m_xImage;
+    if (!pCol || img.Empty() || img.bpp < 8 || x >= img.width)
+        return false;
+    const uint bytes = img.bpp / 8;
+    for (uint y = 0; y < img.height; ++y)
+        memcpy(img.Row(y) + static_cast<size_t>(x) * bytes, pCol + static_cast<size_t>(y) * bytes, bytes);
+    return true;
+}
+
+bool xImage::GaussianBlur(float radius)
+{
+    PixelBuffer& img = m_xImage;
+    if (img.bpp != 8 && img.bpp != 24)
+        return false;
+    float* cmatrix = nullptr;
+    int n = gen_convolve_matrix(radius, &cmatrix);
+    FILTER_LOG(LOG_LEVEL_DEBUG, "After gen_convolve_matrix");
+    float* ctable = gen_lookup_table(cmatrix, n);
+    FILTER_LOG(LOG_LEVEL_DEBUG, "After gen_lookup_table");
+
+    const int bytes = static_cast<int>(img.bpp / 8);
+    xImage rowsBlurred(*this);
+    for (uint y = 0; y < img.height; ++y)
+        blur_line(ctable, cmatrix, n, img.Row(y), rowsBlurred.m_xImage.Row(y), static_cast<int>(img.width),
+                  bytes);
+    FILTER_LOG(LOG_LEVEL_DEBUG, "After height blur_line");
+
+    std::vector<byte> column(static_cast<size_t>(img.height) * bytes);
+    std::vector<byte> blurred(column.size());
+    for (uint x = 0; x < img.width; ++x) {
+        rowsBlurred.GetCol(column.data(), x);
+        blur_line(ctable, cmatrix, n, column.data(), blurred.data(), static_cast<int>(img.height), bytes);
+        SetCol(blurred.data(), x);
+    }
+    FILTER_LOG(LOG_LEVEL_DEBUG, "After GetWidth blur_line");
+    delete[] cmatrix;
+    delete[] ctable;
+    FILTER_LOG(LOG_LEVEL_DEBUG, "After free");
+    return true;
+}
+
+bool xImage::UnsharpMask(float radius, float amount, int threshold)
+{
+    PixelBuffer& img = m_xImage;
+    if (img.bpp != 8 && img.bpp != 24)
+        return false;
+    xImage blurred(*this);
+    FILTER_LOG(LOG_LEVEL_DEBUG, "Before GaussianBlur");
+    bool ok = blurred.GaussianBlur(radius);
+    FILTER_LOG(LOG_LEVEL_DEBUG, "After GaussianBlur");
+    if (!ok || img.width == 0 || img.height == 0)
+        return false;
+    const std::vector<byte>& soft = blurred.m_xImage.data;
+    for (size_t i = 0; i < img.data.size(); ++i) {
+        int v = img.data[i];
+        int d = v - soft[i];
+        if (std::abs(d) >= threshold)
+            img.data[i] = TruncByte(v + d * static_cast<double>(amount));
+    }
+    return true;
+}

@@ -1,0 +1,62 @@
+// The pixel container inside xImage: size, depth, padded rows and palette.
+#ifndef TARVO_IMAGE_PIXELBUFFER_H
+#define TARVO_IMAGE_PIXELBUFFER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+typedef unsigned char byte;
+typedef unsigned int uint;
+
+// One palette entry, in the byte order of a BMP palette.
+struct RgbQuad {
+    byte blue;
+    byte green;
+    byte red;
+    byte reserved;
+};
+
+struct PixelBuffer {
+    // No image holds more pixel data than this.
+    static const uint64_t kMaxDataSize = 268435456;
+
+    uint width = 0;
+    uint height = 0;
+    uint bpp = 0;
+    uint pitch = 0;
+    std::vector<byte> data;
+    std::vector<RgbQuad> palette;
+    // Fourth byte of 32-bit page pixels, kept apart; nothing reads it.
+    std::vector<byte> alpha;
+
+    // Bytes per row, padded to 4, in 64 bits so that no size can wrap.
+    static uint64_t PitchFor(uint64_t width, uint bpp)
+    {
+        return ((width * bpp + 31) / 32) * 4;
+    }
+    // True when an image of that size fits under the limit.
+    static bool SizeAllowed(uint64_t width, uint64_t height, uint bpp);
+
+    // A zero-filled image of exactly 1, 4, 8 or 24 bits with the grey
+    // palette; false (and empty) for a zero or oversized image.
+    bool Create(uint width, uint height, uint bpp);
+    void Clear();
+    bool Empty() const { return data.empty(); }
+
+    byte* Row(uint y) { return data.data() + static_cast<size_t>(y) * pitch; }
+    const byte* Row(uint y) const { return data.data() + static_cast<size_t>(y) * pitch; }
+
+    // Palette index of a pixel of a 1, 4 or 8-bit image.
+    uint Index(uint x, uint y) const;
+    void SetIndex(uint x, uint y, uint index);
+
+    // Entry i = (v, v, v) with v = i * (255 / (n - 1)).
+    void SetGreyPalette();
+    // Every entry k is exactly (k, k, k).
+    bool IsRampPalette() const;
+    // Every entry has blue = green = red.
+    bool IsGreyPalette() const;
+};
+
+#endif

@@ -1,0 +1,262 @@
+// Byte swap, saturation, centring, ICC conversion and the blur group.
+#include <lcms2.h>
+
+#include "ImageTestUtil.h"
+
+using namespace imgtest;
+
+namespace {
+
+::testing::Environment* const s_log = ::testing::AddGlobalTestEnvironment(new PrivateLog);
+
+TEST(ImageColour, ConvertRgbAndBgrSwapsOuterBytes)
+{
+    xImage img;
+    img.Create(2, 1, 24);
+    SetBgr(img, 0, 0, Bgr{1, 2, 3});
+    SetBgr(img, 1, 0, Bgr{9, 8, 7});
+    ASSERT_TRUE(img.ConvertRgbAndBgr());
+    EXPECT_EQ(GetBgr(img, 0, 0), (Bgr{3, 2, 1}));
+    EXPECT_EQ(GetBgr(img, 1, 0), (Bgr{7, 8, 9}));
+
+    xImage grey = Grey({{1, 2, 3}});
+    EXPECT_FALSE(grey.ConvertRgbAndBgr());
+    EXPECT_EQ(GreyRows(grey), (std::vector<std::vector<int>>{{1, 2, 3}}));
+}
+
+TEST(ImageColour, SaturationCases)
+{
+    struct Case {
+        Bgr in;
+        int value;
+        Bgr out;
+        const char* what;
+    } cases[] = {
+        {{0, 0, 255}, -100, {127, 127, 127}, "full desaturation gives the lightness, truncated"},
+        {{90, 90, 90}, 100, {90, 90, 90}, "grey stays"},
+        {{90, 90, 90}, -60, {90, 90, 90}, "grey stays"},
+        {{50, 100, 150}, 100, {0, 100, 200}, "full saturation: smallest 0, largest max + min"},
+        {{200, 40, 90}, 100, {240, 0, 75}, "full saturation, light side"},
+        {{100, 150, 200}, 50, {50, 150, 250}, "a = 1 / (1 - p) - 1"},
+        {{10, 200, 30}, -50, {57, 152, 67}, "halfway to the lightness"},
+        {{1, 2, 3}, 20, {0, 2, 3}, "channels are truncated"},
+        {{33, 66, 99}, 0, {33, 66, 99}, "zero changes nothing"},
+    };
+    for (const Case& c : cases) {
+        xImage img;
+        img.Create(1, 1, 24);
+        SetBgr(img, 0, 0, c.in);
+        img.AdjustSaturate(c.value);
+        ASSERT_EQ(img.GetBpp(), 24u);
+        EXPECT_EQ(GetBgr(img, 0, 0), c.out) << c.what;
+    }
+    xImage grey = Grey({{10}});
+    grey.AdjustSaturate(50);
+    EXPECT_EQ(GreyRows(grey), (std::vector<std::vector<int>>{{10}}));
+}
+
+xImage Pattern(uint w, uint h)
+{
+    xImage img;
+    img.Create(w, h, 8);
+    for (uint y = 0; y < h; ++y)
+        for (uint x = 0; x < w; ++x)
+            img.GetScanLine(static_cast<int>(y))[x] = static_cast<byte>((x * 7 + y * 13) % 250);
+    return img;
+}
+
+TEST(ImageCentre, CropsToTheCentreOrAddsWhiteMargins)
+{
+    struct Case {
+        uint w, h;
+        int dx0, dy0, sx0, sy0;
+        const char* what;
+    } cases[] = {
+        {650, 1010, 3, 3, 0, 0, "smaller: three white columns and rows on each side"},
+        {650, 1000, 3, 8, 0, 0, "eight white rows at each end"},
+        {657, 1017, 0, 0, 0, 0, "a surplus of 1 drops the last column and row"},
+        {659, 1016, 0, 0, 1, 0, "a surplus of 3 drops column 0 and the last two"},
+        {653, 1013, 1, 1, 0, 0, "an odd margin goes right and to the end"},
+    };
+    for (const Case& c : cases) {
+        xImage src = Pattern(c.w, c.h);
+        xImage img(src);
+        ASSERT_TRUE(img.CenFormat(656, 1016));
+        ASSERT_EQ(img.GetWidth(), 656u);
+        ASSERT_EQ(img.GetHeight(), 1016u);
+        for (int y = 0; y < 1016; ++y) {
+            const byte* row = img.GetScanLine(y);
+            for (int x = 0; x < 656; ++x) {
+                int sx = x - c.dx0 + c.sx0;
+                int sy = y - c.dy0 + c.sy0;
+                bool inside = sx >= 0 && sy >= 0 && sx < int(c.w) && sy < int(c.h) && x >= c.dx0 &&
+                              y >= c.dy0 && x - c.dx0 < int(c.w) && y - c.dy0 < int(c.h);
+                int expect = inside ? src.GetScanLine(sy)[sx] : 255;
+                ASSERT_EQ(row[x], expect) << c.what << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(ImageCentre, DepthsAndZeroSize)
+{
+    xImage rgb;
+    rgb.Create(1, 1, 24);
+    SetBgr(rgb, 0, 0, Bgr{1, 2, 3});
+    ASSERT_TRUE(rgb.CenFormat(4, 2));
+    EXPECT_EQ(GetBgr(rgb, 1, 0), (Bgr{1, 2, 3}));
+    EXPECT_EQ(GetBgr(rgb, 0, 0), (Bgr{255, 255, 255}));
+    EXPECT_EQ(GetBgr(rgb, 1, 1), (Bgr{255, 255, 255}));
+
+    xImage bw;
+    bw.Create(8, 8, 1);
+    EXPECT_FALSE(bw.CenFormat(16, 16));
+    EXPECT_EQ(bw.GetWidth(), 8u);
+
+    xImage grey = Pattern(4, 4);
+    EXPECT_TRUE(grey.CenFormat(0, 5));
+    EXPECT_TRUE(grey.IsEmpty());
+}
+
+// Profiles made the way the tests and benchmarks make them: sRGB, and an
+// RGB profile with wider primaries.
+bool SaveProfiles(const TempDir& dir)
+{
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsCIExyY white = {0.3127, 0.3290, 1.0};
+    cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+    cmsHPROFILE wide = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsHPROFILE grey = cmsCreateGrayProfile(cmsD50_xyY(), gamma);
+    bool ok = srgb && wide && grey && cmsSaveProfileToFile(srgb, dir.File("sRGB.icc").c_str()) &&
+              cmsSaveProfileToFile(wide, dir.File("cms.icc").c_str()) &&
+              cmsSaveProfileToFile(grey, dir.File("grey.icc").c_str());
+    cmsFreeToneCurve(gamma);
+    cmsCloseProfile(srgb);
+    cmsCloseProfile(wide);
+    cmsCloseProfile(grey);
+    return ok;
+}
+
+TEST(ImageColourTransform, ConvertsRowsAndClearsPadding)
+{
+    TempDir dir;
+    ASSERT_TRUE(SaveProfiles(dir));
+    xImage img;
+    img.Create(5, 2, 24);
+    SetBgr(img, 0, 0, Bgr{0, 0, 255});
+    SetBgr(img, 1, 0, Bgr{255, 255, 255});
+    SetBgr(img, 2, 1, Bgr{40, 120, 200});
+    img.GetScanLine(0)[15] = 0xEE; // row padding
+
+    xImage same(img);
+    ASSERT_TRUE(same.ColorTransform(dir.File("sRGB.icc").c_str(), dir.File("sRGB.icc").c_str()));
+    EXPECT_EQ(same.GetScanLine(0)[15], 0);
+    for (uint y = 0; y < 2; ++y)
+        for (uint x = 0; x < 5; ++x) {
+            Bgr a = GetBgr(img, x, y), b = GetBgr(same, x, y);
+            EXPECT_NEAR(a.b, b.b, 1);
+            EXPECT_NEAR(a.g, b.g, 1);
+            EXPECT_NEAR(a.r, b.r, 1);
+        }
+
+    ASSERT_TRUE(img.ColorTransform(dir.File("sRGB.icc").c_str(), dir.File("cms.icc").c_str()));
+    Bgr red = GetBgr(img, 0, 0);
+    EXPECT_LT(red.r, 250) << red; // sRGB red lies inside the wider gamut
+    Bgr white = GetBgr(img, 1, 0);
+    EXPECT_GE(white.b, 250);
+    EXPECT_GE(white.r, 250);
+}
+
+TEST(ImageColourTransform, Refusals)
+{
+    TempDir dir;
+    ASSERT_TRUE(SaveProfiles(dir));
+    ASSERT_TRUE(WriteFile(dir.File("junk.icc"), std::vector<byte>(200, 7)));
+    std::string srgb = dir.File("sRGB.icc");
+    struct Case {
+        std::string in, out;
+        const char* what;
+    } cases[] = {
+        {dir.File("missing.icc"), srgb, "input profile missing"},
+        {srgb, dir.File("missing.icc"), "output profile missing"},
+        {dir.File("junk.icc"), srgb, "not a profile"},
+        {dir.File("grey.icc"), srgb, "no transform from grey to BGR"},
+    };
+    std::mt19937 rng(11);
+    for (const Case& c : cases) {
+        xImage img;
+        img.Create(3, 3, 24);
+        FillRandom(img, rng);
+        std::vector<byte> before = Bytes(img);
+        EXPECT_FALSE(img.ColorTransform(c.in.c_str(), c.out.c_str())) << c.what;
+        EXPECT_EQ(Bytes(img), before) << c.what;
+    }
+    xImage rgb;
+    rgb.Create(2, 2, 24);
+    EXPECT_FALSE(rgb.ColorTransform(nullptr, srgb.c_str()));
+    EXPECT_FALSE(rgb.ColorTransform(srgb.c_str(), nullptr));
+    xImage grey = Grey({{1}});
+    EXPECT_FALSE(grey.ColorTransform(srgb.c_str(), srgb.c_str()));
+}
+
+TEST(ImageBlur, KernelAndUniformImages)
+{
+    float* cmatrix = nullptr;
+    int n = xImage::gen_convolve_matrix(5.0f, &cmatrix);
+    ASSERT_EQ(n, 11);
+    double sum = 0;
+    for (int i = 0; i < n; ++i) {
+        sum += cmatrix[i];
+        EXPECT_FLOAT_EQ(cmatrix[i], cmatrix[n - 1 - i]);
+    }
+    EXPECT_NEAR(sum, 1.0, 1e-5);
+    float* table = xImage::gen_lookup_table(cmatrix, n);
+    EXPECT_FLOAT_EQ(table[3 * 256 + 200], 200 * cmatrix[3]);
+    delete[] table;
+    delete[] cmatrix;
+
+    for (uint bpp : {8u, 24u}) {
+        xImage img;
+        img.Create(23, 14, bpp);
+        for (uint i = 0; i < img.GetDataSize(); ++i)
+            img.GetBits()[i] = 100;
+        ASSERT_TRUE(img.GaussianBlur(5.0f));
+        for (uint y = 0; y < 14; ++y)
+            for (uint x = 0; x < 23 * bpp / 8; ++x)
+                ASSERT_EQ(img.GetScanLine(static_cast<int>(y))[x], 100) << bpp;
+        ASSERT_TRUE(img.UnsharpMask(2.0f, 1.0f, 0));
+        EXPECT_EQ(img.GetScanLine(1)[5], 100);
+    }
+}
+
+TEST(ImageBlur, UnsharpMaskSteepensAnEdgeAndRefusesBits)
+{
+    xImage img;
+    img.Create(20, 12, 8);
+    for (uint y = 0; y < 12; ++y)
+        for (uint x = 0; x < 20; ++x)
+            img.GetScanLine(static_cast<int>(y))[x] = x < 10 ? 50 : 200;
+    ASSERT_TRUE(img.UnsharpMask(3.0f, 1.0f, 0));
+    EXPECT_LT(img.GetScanLine(1)[9], 50);
+    EXPECT_GT(img.GetScanLine(1)[10], 200);
+    EXPECT_EQ(img.GetScanLine(1)[0], 50);
+
+    xImage bw;
+    bw.Create(8, 8, 1);
+    EXPECT_FALSE(bw.GaussianBlur(2.0f));
+    EXPECT_FALSE(bw.UnsharpMask(2.0f, 1.0f, 0));
+    byte col[8];
+    EXPECT_FALSE(bw.GetCol(col, 0));
+    xImage grey = Pattern(4, 3);
+    EXPECT_FALSE(grey.GetCol(nullptr, 0));
+    EXPECT_FALSE(grey.GetCol(col, 4));
+    ASSERT_TRUE(grey.GetCol(col, 2));
+    EXPECT_EQ(col[1], (2 * 7 + 13) % 250);
+    col[1] = 1;
+    ASSERT_TRUE(grey.SetCol(col, 3));
+    EXPECT_EQ(grey.GetScanLine(1)[3], 1);
+}
+
+} // namespace
