@@ -18,6 +18,7 @@
 #include <strings.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -259,9 +260,9 @@ Printer& Printer::TimeLimit(double seconds)
     return *this;
 }
 
-Printer& Printer::PrivateTmp(const std::string& dir)
+Printer& Printer::LogFolder(const std::string& dir)
 {
-    m_privateTmp = dir;
+    m_logFolder = dir;
     return *this;
 }
 
@@ -336,16 +337,19 @@ Result Printer::Execute(const std::function<void()>& childBody)
     }
     const std::string input = m_inputPath.empty() ? "/dev/null" : m_inputPath;
     const int inFd = open(input.c_str(), O_RDONLY | O_CLOEXEC);
-    const char* privateTmp = m_privateTmp.empty() ? nullptr : m_privateTmp.c_str();
+    const char* logFolder = m_logFolder.empty() ? nullptr : m_logFolder.c_str();
+    if (logFolder != nullptr) {
+        mkdir("/tmp/vltk_log", 0755);
+    }
 
     fflush(stdout);
     fflush(stderr);
     const pid_t pid = fork();
     if (pid == 0) {
-        if (privateTmp != nullptr &&
+        if (logFolder != nullptr &&
             (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-             mount(privateTmp, "/tmp", nullptr, MS_BIND, nullptr) != 0)) {
-            const char msg[] = "simulated printer: cannot give the program its own /tmp\n";
+             mount(logFolder, "/tmp/vltk_log", nullptr, MS_BIND, nullptr) != 0)) {
+            const char msg[] = "simulated printer: cannot give the program its own log folder\n";
             ssize_t ignored = write(2, msg, sizeof(msg) - 1);
             (void)ignored;
             _exit(126);
@@ -601,7 +605,7 @@ bool ParseStatuses(const std::string& list, std::vector<StatusAnswer>& out)
     return true;
 }
 
-bool CanPrivateTmp()
+bool CanPrivateLog()
 {
     return geteuid() == 0;
 }

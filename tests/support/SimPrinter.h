@@ -99,11 +99,10 @@ public:
     Printer& Input(const std::string& path);
     // The program is killed after this many seconds (default 60).
     Printer& TimeLimit(double seconds);
-    // The program sees the folder as its /tmp (a mount namespace of its
-    // own; needs root), so that its log file "/tmp/vltk_log/cp.log" lands
-    // in dir/vltk_log/ and runs in parallel do not share one log. Paths
-    // the program is given must then lie outside /tmp.
-    Printer& PrivateTmp(const std::string& dir);
+    // The program sees the folder as its log folder "/tmp/vltk_log/" (a
+    // mount namespace of its own; needs root), so that runs in parallel do
+    // not share the one log file.
+    Printer& LogFolder(const std::string& dir);
 
     // Runs argv[0] with the arguments; env entries NAME=value are added to
     // (or replace those of) this process's environment.
@@ -126,7 +125,7 @@ private:
     std::vector<std::pair<double, int>> m_timedSignals;
     std::string m_savePath;
     std::string m_inputPath;
-    std::string m_privateTmp;
+    std::string m_logFolder;
     double m_timeLimit = 60.0;
 };
 
@@ -135,8 +134,8 @@ bool ParseModel(const char* text, printer_t& model);
 // A comma-separated list of status answers: ready, busy, busy2, nobuf,
 // error, warning.
 bool ParseStatuses(const std::string& list, std::vector<StatusAnswer>& out);
-// Whether this process may give a child its own /tmp (PrivateTmp).
-bool CanPrivateTmp();
+// Whether this process may give a child a log folder of its own.
+bool CanPrivateLog();
 
 // A private folder, removed with everything in it when the object goes;
 // made in /tmp unless another existing folder is given.

@@ -297,17 +297,18 @@ TEST(TestBackend, AnswersAsTheUriSaysAndStoresTheStream)
     EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 1);
 }
 
-TEST(SimPrinter, GivesTheProgramAPrivateTmp)
+TEST(SimPrinter, GivesTheProgramALogFolderOfItsOwn)
 {
-    if (!sim::CanPrivateTmp()) {
+    if (!sim::CanPrivateLog()) {
         GTEST_SKIP() << "needs root";
     }
     sim::TempDir dir;
     sim::Printer printer(Tavik);
-    printer.PrivateTmp(dir.Path());
-    const sim::Result r = printer.Run({"/bin/sh", "-c", "mkdir /tmp/vltk_log && echo hi > /tmp/vltk_log/cp.log"});
+    printer.LogFolder(dir.Path());
+    const sim::Result r = printer.Run({"/bin/sh", "-c", "echo hi > /tmp/vltk_log/private.txt"});
     EXPECT_TRUE(r.Exited(0));
-    EXPECT_EQ(sim::ReadFile(dir.File("vltk_log/cp.log")), "hi\n");
+    EXPECT_EQ(sim::ReadFile(dir.File("private.txt")), "hi\n");
+    EXPECT_EQ(access("/tmp/vltk_log/private.txt", F_OK), -1);
 }
 
 TEST(SimPrinterProgram, WritesEachPanelAsAPicture)
