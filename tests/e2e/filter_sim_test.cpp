@@ -278,6 +278,8 @@ std::vector<Case> Cases(const std::string& variantPpd)
              h.HWResolution[1] = 150;
          })}});
     add({.name = "4800 dpi page", .pages = {Page([](cups_page_header2_t& h) { h.HWResolution[1] = 4800; })}});
+    // libcups itself refuses a header whose line length does not fit.
+    add({.name = "padded lines", .pages = {Page([](cups_page_header2_t& h) { h.cupsBytesPerLine += 4; })}});
     add({.name = "huge page", .pages = {[] {
              RasterPage p = sim::CardPage(1, 1);
              p.header.cupsWidth = 20000;
@@ -499,6 +501,7 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"banded page", "LOG_ERROR Page not supported: colour order 1", false},
         Failure{"150 dpi page", "LOG_ERROR Page not supported: resolution 150 x 150 dpi", false},
         Failure{"4800 dpi page", "LOG_ERROR Page not supported: resolution 300 x 4800 dpi", false},
+        Failure{"padded lines", "LOG_ERROR No pages were found.", true},
         Failure{"huge page", "LOG_ERROR Page too large", false},
         Failure{"truncated page", "LOG_ERROR cupsRasterReadPixels error.", false}),
     [](const ::testing::TestParamInfo<Failure>& info) {
