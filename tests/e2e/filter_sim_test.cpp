@@ -6,7 +6,6 @@
 // pauses a second after every page and polls the printer once a second.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
