@@ -8,12 +8,13 @@
 #     ./scripts/sample-card.sh [OUTPUT-FOLDER [JOB-OPTIONS]]
 #
 # OUTPUT-FOLDER defaults to build/sample-card; JOB-OPTIONS are the filter's
-# options argument (default "Rbn=YMCK", e.g. "Rbn=K" or "Bidi=True").
+# options argument (default none: the PPD's defaults, a YMCKO ribbon; e.g.
+# "Rbn=K" or "Bidi=True").
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 out=${1:-build/sample-card}
-options=${2:-Rbn=YMCK}
+options=${2:-}
 
 ./scripts/install-deps.sh
 ./scripts/build.sh build

@@ -4,9 +4,19 @@
 #include "Ribbon/RbnK.h"
 #include "Ribbon/RbnK2Plastic.h"
 #include "Ribbon/RbnK3Paper.h"
+#include "Ribbon/RbnYMCFK.h"
 #include "Ribbon/RbnYMCK.h"
+#include "Ribbon/RbnYMCKH.h"
 #include "Ribbon/RbnYMCKHalf.h"
+#include "Ribbon/RbnYMCKI.h"
 #include "Ribbon/RbnYMCKK.h"
+#include "Ribbon/RbnYMCKO.h"
+#include "Ribbon/RbnYMCKOHalf.h"
+#include "Ribbon/RbnYMCKS.h"
+#include "Ribbon/RbnYMCKSI.h"
+#include "Ribbon/RbnYMCS.h"
+#include "Ribbon/RbnYMCSK.h"
+#include "Ribbon/RbnYMCWK.h"
 
 namespace {
 
@@ -28,7 +38,17 @@ const RibbonRow kRibbons[] = {
     {RBN_YMCK, "Create ribbon ymck", MakeRibbon<RbnYMCK>},
     {RBN_YMCKK, "Create ribbon ymckk", MakeRibbon<RbnYMCKK>},
     {RBN_YMCK_HALF, "Create ribbon ymck-half", MakeRibbon<RbnYMCKHalf>},
+    {RBN_YMCKO, "Create ribbon ymcko", MakeRibbon<RbnYMCKO>},
+    {RBN_YMCKH, "Create ribbon ymckh", MakeRibbon<RbnYMCKH>},
+    {RBN_YMCFK, "Create ribbon ymcfk", MakeRibbon<RbnYMCFK>},
+    {RBN_YMCKI, "Create ribbon ymcki", MakeRibbon<RbnYMCKI>},
     {RBN_K, "Create ribbon K-Only", MakeRibbon<RbnK>},
+    {RBN_YMCKO_HALF, "Create ribbon ymcko-half", MakeRibbon<RbnYMCKOHalf>},
+    {RBN_YMCS, "Create ribbon ymcs", MakeRibbon<RbnYMCS>},
+    {RBN_YMCSK, "Create ribbon ymcsk", MakeRibbon<RbnYMCSK>},
+    {RBN_YMCKS, "Create ribbon ymcks", MakeRibbon<RbnYMCKS>},
+    {RBN_YMCKSI, "Create ribbon ymcksi", MakeRibbon<RbnYMCKSI>},
+    {RBN_YMCWK, "Create ribbon ymcwk", MakeRibbon<RbnYMCWK>},
     {RBN_K2PLASTIC, "Create ribbon K2-Plastic", MakeRibbon<RbnK2Plastic>},
     {RBN_K3PAPER, "Create ribbon K3-Paper", MakeRibbon<RbnK3Paper>},
 };

@@ -80,21 +80,19 @@ struct RibbonRow {
     const char* text; // logged before the class is made; null: no class
 };
 
-// Every ribbon type and what creation logs. The special-panel, silver and
-// overlay ribbons are still to come: until they are built their types get
-// no ribbon either.
+// Every ribbon type and what creation logs.
 const RibbonRow kRibbonRows[] = {
     {0, "Create ribbon ymck"},        {1, "Create ribbon ymckk"},       {2, "Create ribbon ymck-half"},
-    {3, nullptr},                     {4, nullptr /* ymcko */},         {5, nullptr /* ymckh */},
-    {6, nullptr /* ymcfk */},         {7, nullptr /* ymcki */},         {8, nullptr},
+    {3, nullptr},                     {4, "Create ribbon ymcko"},         {5, "Create ribbon ymckh"},
+    {6, "Create ribbon ymcfk"},         {7, "Create ribbon ymcki"},         {8, nullptr},
     {9, nullptr},                     {10, "Create ribbon K-Only"},     {11, nullptr},
-    {12, nullptr},                    {13, nullptr /* ymcko-half */},   {14, nullptr},
+    {12, nullptr},                    {13, "Create ribbon ymcko-half"},   {14, nullptr},
     {15, nullptr},                    {16, nullptr},                    {17, nullptr},
     {18, nullptr},                    {19, nullptr},                    {20, nullptr},
     {21, nullptr},                    {22, nullptr},                    {23, nullptr},
-    {24, nullptr /* ymcs */},         {25, nullptr /* ymcsk */},        {26, nullptr /* ymcks */},
-    {27, nullptr},                    {28, nullptr /* ymcksi */},       {29, nullptr},
-    {30, nullptr},                    {31, nullptr},                    {32, nullptr /* ymcwk */},
+    {24, "Create ribbon ymcs"},         {25, "Create ribbon ymcsk"},        {26, "Create ribbon ymcks"},
+    {27, nullptr},                    {28, "Create ribbon ymcksi"},       {29, nullptr},
+    {30, nullptr},                    {31, nullptr},                    {32, "Create ribbon ymcwk"},
     {33, nullptr},                    {34, nullptr},                    {35, "Create ribbon K2-Plastic"},
     {36, "Create ribbon K3-Paper"},
 };
