@@ -1,26 +1,34 @@
-// Entry point of the CUPS raster filter rastertotarvo.
+// Entry point of the CUPS raster filter rastertotarvo:
+//     rastertotarvo job-id user title copies options [file]
+// It turns the job's raster pages into the printer's command stream on
+// standard output. Diagnostics go to the log file only. The exit status is
+// 1 when the job went wrong, so that the scheduler stops it for the
+// operator, and 0 otherwise, a job cancelled with SIGTERM included.
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
-#include <sys/stat.h>
-
 #include "Log/log4z.h"
+#include "RasterProc.h"
 
 namespace {
 
 volatile sig_atomic_t Canceled = 0;
+volatile sig_atomic_t Terminated = 0;
 
 // SIGTERM only marks the job as cancelled; the job notices it between steps.
 void CancelJob(int)
 {
     Canceled = 1;
+    Terminated = 1;
 }
 
 } // namespace
 
-int main(int, char**)
+int main(int argc, char** argv)
 {
     Canceled = 0;
+    Terminated = 0;
 
     struct sigaction action;
     memset(&action, 0, sizeof(action));
@@ -30,16 +38,17 @@ int main(int, char**)
     sigaction(SIGTERM, &action, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    // Logging of the job: every job starts the shared log file afresh. The
-    // folder and file that logging creates get the mask 022 whatever the
-    // scheduler's mask is, so the log stays readable and private to write.
-    mode_t oldMask = umask(022);
-    log4z::emptyLogFile("/tmp/vltk_log/", "cp.log");
-    log4z::ILog4zManager::getInstance()->setLoggerPath(log4z::LOG4Z_MAIN_LOGGER_ID, "/tmp/vltk_log/");
-    log4z::ILog4zManager::getInstance()->setLoggerName(log4z::LOG4Z_MAIN_LOGGER_ID, "cp");
-    log4z::ILog4zManager::getInstance()->start();
-    umask(oldMask);
-
-    log4z::ILog4zManager::getInstance()->stop();
-    return 0;
+    RasterProc* proc = RasterProc::CreateInstance(argc, argv, &Canceled);
+    if (!proc) {
+        FILTER_LOG(LOG_LEVEL_DEBUG, "Create RasterProc instance failed!!");
+        return 1;
+    }
+    proc->Process();
+    int status = proc->JobFailed() ? 1 : 0;
+    delete proc;
+    // What is still buffered belongs to the last card.
+    if (fflush(stdout) != 0 || ferror(stdout)) {
+        status = 1;
+    }
+    return Terminated ? 0 : status;
 }

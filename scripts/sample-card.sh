@@ -1,10 +1,44 @@
 #!/bin/sh
-# Installs what is missing, builds, and runs the filter once.
+# Prints the sample card on the simulated Tavik printer: installs what is
+# missing, builds, turns data/sample-card.png into CUPS raster with CUPS's
+# own filters, runs rastertotarvo with ppd/tavik.ppd against the simulated
+# printer, and shows what the printer received: the command listing and
+# each panel as a PNG picture.
+#
+#     ./scripts/sample-card.sh [OUTPUT-FOLDER [JOB-OPTIONS]]
+#
+# OUTPUT-FOLDER defaults to build/sample-card; JOB-OPTIONS are the filter's
+# options argument (default "Rbn=YMCK", e.g. "Rbn=K" or "Bidi=True").
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
+out=${1:-build/sample-card}
+options=${2:-Rbn=YMCK}
+
 ./scripts/install-deps.sh
 ./scripts/build.sh build
-./build/filter/rastertotarvo 1 user title 1 "" </dev/null >/dev/null
-echo "Filter log:"
-cat /tmp/vltk_log/cp.log 2>/dev/null || echo "(no log written)"
+
+mkdir -p "$out"
+rm -f "$out"/*.png "$out/sample-card.ras" "$out/sample-card.bin" "$out/commands.txt"
+
+# CUPS raster as the scheduler would hand it to the filter: the PPD's card
+# page size, 300 dpi, 24-bit RGB.
+cupsfilter -p ppd/tavik.ppd -m application/vnd.cups-raster data/sample-card.png \
+    > "$out/sample-card.ras" 2> "$out/cupsfilter.log"
+
+# The printer answers every command, so that a job with Bidi=True works too.
+status=0
+./build/tests/support/tarvo-printer-sim -m Tavik -a 8 -o "$out/sample-card.bin" -p "$out" \
+    -e PPD="$top/ppd/tavik.ppd" -i "$out/sample-card.ras" -- \
+    ./build/filter/rastertotarvo 1 "$(id -un)" "Sample card" 1 "$options" \
+    > "$out/commands.txt" || status=$?
+
+echo "Commands the printer received ($out/sample-card.bin):"
+sed -e '/^# panel picture /d' "$out/commands.txt"
+echo
+echo "Panels as pictures:"
+sed -n -e 's/^# panel picture /  /p' "$out/commands.txt"
+if [ "$status" -ne 0 ]; then
+    echo "rastertotarvo ended with status $status; its log is /tmp/vltk_log/cp.log" >&2
+    exit 1
+fi

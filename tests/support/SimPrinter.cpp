@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -13,7 +14,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
+#include <strings.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -255,6 +260,12 @@ Printer& Printer::TimeLimit(double seconds)
     return *this;
 }
 
+Printer& Printer::LogFolder(const std::string& dir)
+{
+    m_logFolder = dir;
+    return *this;
+}
+
 Reply Printer::DefaultReply(const Command& cmd, size_t& statusIndex) const
 {
     Reply reply;
@@ -326,11 +337,23 @@ Result Printer::Execute(const std::function<void()>& childBody)
     }
     const std::string input = m_inputPath.empty() ? "/dev/null" : m_inputPath;
     const int inFd = open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    const char* logFolder = m_logFolder.empty() ? nullptr : m_logFolder.c_str();
+    if (logFolder != nullptr) {
+        mkdir("/tmp/vltk_log", 0755);
+    }
 
     fflush(stdout);
     fflush(stderr);
     const pid_t pid = fork();
     if (pid == 0) {
+        if (logFolder != nullptr &&
+            (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+             mount(logFolder, "/tmp/vltk_log", nullptr, MS_BIND, nullptr) != 0)) {
+            const char msg[] = "simulated printer: cannot give the program its own log folder\n";
+            ssize_t ignored = write(2, msg, sizeof(msg) - 1);
+            (void)ignored;
+            _exit(126);
+        }
         // Move our ends above 10 first, so that no dup2 below closes one.
         close(out[0]);
         if (bc[0] >= 0) {
@@ -537,10 +560,60 @@ Result Printer::Execute(const std::function<void()>& childBody)
     return result;
 }
 
-TempDir::TempDir()
+bool ParseModel(const char* text, printer_t& model)
 {
-    char tmpl[] = "/tmp/tarvo-test-XXXXXX";
-    if (mkdtemp(tmpl) != nullptr) {
+    static const struct {
+        const char* name;
+        printer_t model;
+    } MODELS[] = {{"Tavik", Tavik}, {"Morlen", Morlen}, {"Brival", Brival}, {"Quessa", Quessa},
+                  {"Zandor", Zandor}, {"Ulvana", Ulvana}, {"Pelvar", Pelvar}};
+    for (const auto& m : MODELS) {
+        if (strcasecmp(text, m.name) == 0 || atoi(text) == static_cast<int>(m.model)) {
+            model = m.model;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ParseStatuses(const std::string& list, std::vector<StatusAnswer>& out)
+{
+    size_t start = 0;
+    while (start <= list.size()) {
+        const size_t end = list.find(',', start);
+        const std::string word = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (word == "ready") {
+            out.push_back(StatusAnswer::Ready());
+        } else if (word == "busy") {
+            out.push_back(StatusAnswer::Busy());
+        } else if (word == "busy2") {
+            out.push_back(StatusAnswer::Busy(0x4D000A01));
+        } else if (word == "nobuf") {
+            out.push_back(StatusAnswer::NoBuffer());
+        } else if (word == "error") {
+            out.push_back(StatusAnswer::Failed());
+        } else if (word == "warning") {
+            out.push_back(StatusAnswer::Warned());
+        } else {
+            return false;
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+bool CanPrivateLog()
+{
+    return geteuid() == 0;
+}
+
+TempDir::TempDir(const std::string& base)
+{
+    std::string tmpl = base + "/tarvo-test-XXXXXX";
+    if (mkdtemp(&tmpl[0]) != nullptr) {
         m_path = tmpl;
     }
 }

@@ -99,6 +99,10 @@ public:
     Printer& Input(const std::string& path);
     // The program is killed after this many seconds (default 60).
     Printer& TimeLimit(double seconds);
+    // The program sees the folder as its log folder "/tmp/vltk_log/" (a
+    // mount namespace of its own; needs root), so that runs in parallel do
+    // not share the one log file.
+    Printer& LogFolder(const std::string& dir);
 
     // Runs argv[0] with the arguments; env entries NAME=value are added to
     // (or replace those of) this process's environment.
@@ -121,13 +125,23 @@ private:
     std::vector<std::pair<double, int>> m_timedSignals;
     std::string m_savePath;
     std::string m_inputPath;
+    std::string m_logFolder;
     double m_timeLimit = 60.0;
 };
 
-// A private folder, removed with everything in it when the object goes.
+// The model by name ("Tavik", case ignored) or number ("1").
+bool ParseModel(const char* text, printer_t& model);
+// A comma-separated list of status answers: ready, busy, busy2, nobuf,
+// error, warning.
+bool ParseStatuses(const std::string& list, std::vector<StatusAnswer>& out);
+// Whether this process may give a child a log folder of its own.
+bool CanPrivateLog();
+
+// A private folder, removed with everything in it when the object goes;
+// made in /tmp unless another existing folder is given.
 class TempDir {
 public:
-    TempDir();
+    explicit TempDir(const std::string& base = "/tmp");
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

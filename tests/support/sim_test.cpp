@@ -4,6 +4,9 @@
 
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "SimPrinter.h"
@@ -220,3 +223,107 @@ TEST(SimPrinterProgram, ListsWhatThePrinterReceived)
 }
 
 } // namespace
+
+namespace {
+
+// Runs the test backend on a stream as cupsd would: the stream on standard
+// input, the back channel on descriptor 3. Returns what it answered.
+std::string RunBackend(const std::string& uri, const std::string& streamFile, const char* jobId, int& status)
+{
+    int bc[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, bc) != 0) {
+        return "";
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(bc[0]);
+        const int in = open(streamFile.c_str(), O_RDONLY);
+        const int b = fcntl(bc[1], F_DUPFD, 10);
+        dup2(in, 0);
+        dup2(b, 3);
+        setenv("DEVICE_URI", uri.c_str(), 1);
+        execl(TARVO_BACKEND_PROGRAM, "tarvotest", jobId, "user", "title", "1", "", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(bc[1]);
+    std::string answers;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(bc[0], buf, sizeof(buf))) > 0) {
+        answers.append(buf, static_cast<size_t>(n));
+    }
+    close(bc[0]);
+    waitpid(pid, &status, 0);
+    return answers;
+}
+
+} // namespace
+
+TEST(TestBackend, NamesItsDeviceWithoutArguments)
+{
+    FILE* p = popen(TARVO_BACKEND_PROGRAM, "r");
+    ASSERT_NE(p, nullptr);
+    char line[200] = {0};
+    ASSERT_NE(fgets(line, sizeof(line), p), nullptr);
+    EXPECT_EQ(pclose(p), 0);
+    EXPECT_EQ(std::string(line).rfind("direct tarvotest ", 0), 0u) << line;
+}
+
+TEST(TestBackend, AnswersAsTheUriSaysAndStoresTheStream)
+{
+    sim::TempDir dir;
+    const Bytes status = {0x1C, 0x41, 0x50, 0x00, 0x08, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const Bytes feed = {0x1B, 0x50, 0x00, 0x00, 0x08, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const Bytes stream = Cat({status, feed, status});
+    ASSERT_TRUE(sim::WriteFile(dir.File("in.bin"), stream));
+
+    int rc = -1;
+    const std::string answers =
+        RunBackend("tarvotest:" + dir.Path() + "?answer=8&status=busy,ready", dir.File("in.bin"), "7", rc);
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0);
+    ASSERT_EQ(answers.size(), 40u + 8u + 40u);
+    EXPECT_EQ(static_cast<uint8_t>(answers[20]), 0x4D); // busy first
+    EXPECT_EQ(answers.substr(40, 8), std::string(8, '\x06'));
+    EXPECT_EQ(static_cast<uint8_t>(answers[48 + 20]), 0x00); // then ready
+    EXPECT_EQ(sim::ReadFile(dir.File("job-7.bin")), std::string(stream.begin(), stream.end()));
+    const std::string listing = sim::ReadFile(dir.File("job-7.txt"));
+    EXPECT_NE(listing.find("feed"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("answered=8"), std::string::npos) << listing;
+
+    rc = -1;
+    EXPECT_EQ(RunBackend("tarvotest:" + dir.Path() + "?silent=1", dir.File("in.bin"), "8", rc), "");
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0);
+    RunBackend("http:/nowhere", dir.File("in.bin"), "9", rc);
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 1);
+}
+
+TEST(SimPrinter, GivesTheProgramALogFolderOfItsOwn)
+{
+    if (!sim::CanPrivateLog()) {
+        GTEST_SKIP() << "needs root";
+    }
+    sim::TempDir dir;
+    sim::Printer printer(Tavik);
+    printer.LogFolder(dir.Path());
+    const sim::Result r = printer.Run({"/bin/sh", "-c", "echo hi > /tmp/vltk_log/private.txt"});
+    EXPECT_TRUE(r.Exited(0));
+    EXPECT_EQ(sim::ReadFile(dir.File("private.txt")), "hi\n");
+    EXPECT_EQ(access("/tmp/vltk_log/private.txt", F_OK), -1);
+}
+
+TEST(SimPrinterProgram, WritesEachPanelAsAPicture)
+{
+    sim::TempDir dir;
+    // One 4 x 2 yellow panel of rows 00 FF FF 00 and FF 00 00 FF.
+    Bytes head = {0x1B, 0x44, 0x00, 0x00, 24 + 8, 0, 0, 0, 'Y', 'e', 'l', 'l', 'o', 'w', 0, 0,
+                  0xFF, 0x04, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00};
+    head.resize(32, 0);
+    ASSERT_TRUE(sim::WriteFile(dir.File("s.bin"), Cat({head, {0, 255, 255, 0, 255, 0, 0, 255}})));
+    const std::string cmd = std::string(TARVO_SIM_PROGRAM) + " -d " + dir.File("s.bin") + " -p " + dir.Path() +
+                            " > " + dir.File("list.txt");
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    const std::string png = sim::ReadFile(dir.File("00-Yellow.png"));
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    EXPECT_NE(sim::ReadFile(dir.File("list.txt")).find("00-Yellow.png"), std::string::npos);
+}

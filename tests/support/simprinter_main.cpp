@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "PanelImage.h"
 #include "SimPrinter.h"
 
 namespace {
@@ -27,50 +28,27 @@ const char USAGE[] =
     "  -e N=V     environment variable for the program (repeatable)\n"
     "  -t SEC     time limit in seconds (60)\n"
     "  -d FILE    list the commands of a saved stream instead of running\n"
+    "  -p DIR     also write every panel received into DIR as a PNG picture\n"
     "Exit status: the program's, 124 when it was killed at the time limit,\n"
     "125 on a usage error.\n";
 
-bool ParseModel(const char* text, printer_t& model)
+// Writes the panels as pictures and lists them; nothing without a folder.
+bool WritePanels(const sim::Result& r, printer_t model, const std::string& folder)
 {
-    static const struct {
-        const char* name;
-        printer_t model;
-    } MODELS[] = {{"Tavik", Tavik}, {"Morlen", Morlen}, {"Brival", Brival}, {"Quessa", Quessa},
-                  {"Zandor", Zandor}, {"Ulvana", Ulvana}, {"Pelvar", Pelvar}};
-    for (const auto& m : MODELS) {
-        if (strcasecmp(text, m.name) == 0 || atoi(text) == static_cast<int>(m.model)) {
-            model = m.model;
-            return true;
-        }
+    if (folder.empty()) {
+        return true;
     }
-    return false;
-}
-
-bool ParseStatuses(const std::string& list, std::vector<sim::StatusAnswer>& out)
-{
-    size_t start = 0;
-    while (start <= list.size()) {
-        const size_t end = list.find(',', start);
-        const std::string word = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (word == "ready") {
-            out.push_back(sim::StatusAnswer::Ready());
-        } else if (word == "busy") {
-            out.push_back(sim::StatusAnswer::Busy());
-        } else if (word == "busy2") {
-            out.push_back(sim::StatusAnswer::Busy(0x4D000A01));
-        } else if (word == "nobuf") {
-            out.push_back(sim::StatusAnswer::NoBuffer());
-        } else if (word == "error") {
-            out.push_back(sim::StatusAnswer::Failed());
-        } else if (word == "warning") {
-            out.push_back(sim::StatusAnswer::Warned());
-        } else {
-            return false;
-        }
-        if (end == std::string::npos) {
-            break;
-        }
-        start = end + 1;
+    size_t panels = 0;
+    for (const sim::Command& cmd : r.commands) {
+        panels += cmd.kind == sim::Kind::Panel || cmd.kind == sim::Kind::PanelFrame ? 1 : 0;
+    }
+    const std::vector<std::string> names = sim::WritePanelPngs(r.commands, model, folder);
+    for (const std::string& name : names) {
+        printf("# panel picture %s/%s\n", folder.c_str(), name.c_str());
+    }
+    if (names.size() != panels) {
+        fprintf(stderr, "tarvo-printer-sim: cannot write every panel into %s\n", folder.c_str());
+        return false;
     }
     return true;
 }
@@ -90,6 +68,7 @@ int main(int argc, char** argv)
     std::vector<sim::StatusAnswer> statuses;
     std::vector<std::string> env;
     std::string decodePath;
+    std::string panelDir;
     size_t answerLen = 0;
     bool silent = false;
     bool closed = false;
@@ -98,16 +77,16 @@ int main(int argc, char** argv)
     double timeLimit = 60.0;
 
     int opt;
-    while ((opt = getopt(argc, argv, "+m:a:s:qco:i:e:t:d:h")) != -1) {
+    while ((opt = getopt(argc, argv, "+m:a:s:qco:i:e:t:d:p:h")) != -1) {
         switch (opt) {
         case 'm':
-            if (!ParseModel(optarg, model)) {
+            if (!sim::ParseModel(optarg, model)) {
                 return Usage();
             }
             break;
         case 'a': answerLen = strtoul(optarg, nullptr, 10); break;
         case 's':
-            if (!ParseStatuses(optarg, statuses)) {
+            if (!sim::ParseStatuses(optarg, statuses)) {
                 return Usage();
             }
             break;
@@ -118,6 +97,7 @@ int main(int argc, char** argv)
         case 'e': env.emplace_back(optarg); break;
         case 't': timeLimit = atof(optarg); break;
         case 'd': decodePath = optarg; break;
+        case 'p': panelDir = optarg; break;
         default: return Usage();
         }
     }
@@ -127,7 +107,7 @@ int main(int argc, char** argv)
         sim::Result r;
         r.commands = sim::DecodeStream(std::vector<uint8_t>(bytes.begin(), bytes.end()), model);
         fputs(r.Listing().c_str(), stdout);
-        return 0;
+        return WritePanels(r, model, panelDir) ? 0 : 1;
     }
     if (optind >= argc) {
         return Usage();
@@ -154,6 +134,9 @@ int main(int argc, char** argv)
     fputs(r.Listing().c_str(), stdout);
     printf("# %zu commands, %zu bytes, %zu status queries, %.1f s\n", r.commands.size(), r.stream.size(),
            r.statusQueries, r.seconds);
+    if (!WritePanels(r, model, panelDir)) {
+        return 125;
+    }
     if (r.timedOut) {
         return 124;
     }

@@ -44,8 +44,9 @@ TEST(FilterLog, EveryJobStartsTheSharedLogAfresh)
     RunOptions opt;
     opt.umaskValue = 0;
     const std::vector<std::string> argv = {RASTERTOTARVO, "1", "user", "title", "1", ""};
+    // Without raster input the job fails, so the filter exits with 1.
     ProbeRun first = runProgram(tmp.path(), argv, opt);
-    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(first.status, 1);
     EXPECT_EQ(first.out, "") << "the log never reaches the printer data";
     EXPECT_EQ(first.err, "");
     if (!folderWasThere) {
@@ -55,7 +56,7 @@ TEST(FilterLog, EveryJobStartsTheSharedLogAfresh)
 
     writeFile(LOG, readFile(LOG) + "left over from another job\r\n");
     ProbeRun second = runProgram(tmp.path(), argv, opt);
-    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(second.status, 1);
     EXPECT_EQ(second.out, "");
     EXPECT_EQ(second.err, "");
     std::vector<std::string> lines = logLines(LOG);

@@ -1,0 +1,55 @@
+// Base of the card printers, one per model family. A card printer lives
+// for one card: it makes the ribbon of each page, keeps it as the ribbon of
+// the page's side and, when the card is complete, drives the card through
+// the printer.
+#ifndef TARVO_PRINTER_CARDPRINTER_H
+#define TARVO_PRINTER_CARDPRINTER_H
+
+#include <memory>
+
+#include "Command/CmdHandler.h"
+#include "Image/ximage.h"
+#include "Job/JobInfo.h"
+#include "Ribbon/RbnType.h"
+
+class CardPrinter {
+public:
+    static const int NumberOfSide = 2;
+
+    explicit CardPrinter(const JobInfo& jobInfo);
+    virtual ~CardPrinter();
+    CardPrinter(const CardPrinter&) = delete;
+    CardPrinter& operator=(const CardPrinter&) = delete;
+
+    // The job driver's settings of the current page, and its link.
+    void SetJobInfo(const JobInfo& jobInfo);
+    void SetCmdHandler(CmdHandler* pCmd);
+
+    // Prints what the card needs at this page: a one-sided card, nothing
+    // for the front of a two-sided card, or the whole two-sided card.
+    virtual bool Print();
+    // The model's one-sided sequence.
+    virtual bool PrintSimplex() = 0;
+    virtual bool PrintDuplex();
+    virtual bool PrintBackToFront();
+    virtual bool PrintDuplexNormal();
+    // Makes and prepares the ribbon of the page's side, which takes the
+    // page. False: no ribbon for the job's ribbon type; the page is still
+    // the caller's.
+    virtual bool SetRibbon(xImage* pxImage);
+
+protected:
+    // A new ribbon for the job's ribbon type holding the page, not yet
+    // prepared; null when the type has no ribbon class.
+    RbnType* CreateRibbon(xImage* pxImage);
+    // Store a ribbon as the current side's (second-layer) ribbon.
+    void SetRibbon(RbnType* rbnType);
+    void SetRibbon2(RbnType* rbnType);
+
+    JobInfo m_jobInfo;
+    std::unique_ptr<RbnType> m_pRbnType[NumberOfSide];
+    std::unique_ptr<RbnType> m_pRbnType2[NumberOfSide];
+    CmdHandler* m_pCmdHandler;
+};
+
+#endif
