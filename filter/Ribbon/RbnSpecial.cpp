@@ -1,0 +1,115 @@
+#include "Ribbon/RbnSpecial.h"
+
+#include "Log/log4z.h"
+
+namespace {
+
+// Sizes and levels are fixed: they follow neither the model nor the
+// resolution options. 1324 x 2112 is the retransfer models' 600-dpi page,
+// 656 x 1016 the direct-to-card models' 300-dpi page.
+const SpecialPanel kSpecialPanels[] = {
+    // panel, code, width, height, level, overlay area, optional
+    {PANEL_I, "Interval", 1324, 2112, 255, false, true},
+    {PANEL_S, "Silver", 1324, 2112, 255, false, false},
+    {PANEL_W, "White", 1324, 2112, 255, false, false},
+    {PANEL_H, "HeatSeal", 1324, 2112, 255, false, false},
+    {PANEL_F, "Fluor", 1324, 2112, 180, false, false},
+    {PANEL_O, "OverCort", 656, 1016, 200, true, false},
+};
+
+} // namespace
+
+const SpecialPanel* FindSpecialPanel(panel_t panel)
+{
+    for (const SpecialPanel& row : kSpecialPanels) {
+        if (row.panel == panel) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+template <class Base>
+bool RbnSpecial<Base>::CreateSpecialPanel(panel_t kind, xImage& panel)
+{
+    const SpecialPanel* row = FindSpecialPanel(kind);
+    if (!row) {
+        FILTER_LOG(LOG_LEVEL_DEBUG, "Panel %d is not a special panel", kind);
+        return false;
+    }
+    if (!this->CreateUniformPanel(panel, row->width, row->height, row->level)) {
+        panel.Destory();
+        FILTER_LOG(LOG_LEVEL_ERROR, "Create %s panel of %ux%u failed", row->colorCode, row->width, row->height);
+        return false;
+    }
+    return true;
+}
+
+template <class Base>
+bool RbnSpecial<Base>::LoadPanelMask(const char* const names[2], xImage& mask, const char* failedText)
+{
+    if (this->LoadSideMask(names, mask)) {
+        return true;
+    }
+    if (failedText) {
+        FILTER_LOG(LOG_LEVEL_DEBUG, "%s", failedText);
+    }
+    return false;
+}
+
+template <class Base>
+bool RbnSpecial<Base>::KeepUnderBlack(xImage& panel, xImage& mask)
+{
+    return panel.CombiMask(&mask, MASK_VALID_BLACK, 0, 0);
+}
+
+template <class Base>
+bool RbnSpecial<Base>::MakeSpecialPanel(panel_t kind, xImage& panel, const char* const names[2],
+                                        const char* failedText)
+{
+    if (!CreateSpecialPanel(kind, panel)) {
+        return false;
+    }
+    xImage mask;
+    if (!LoadPanelMask(names, mask, failedText)) {
+        return true;
+    }
+    return KeepUnderBlack(panel, mask);
+}
+
+template <class Base>
+bool RbnSpecial<Base>::SendSpecialPanel(panel_t kind, xImage& panel)
+{
+    const SpecialPanel* row = FindSpecialPanel(kind);
+    if (!row) {
+        FILTER_LOG(LOG_LEVEL_DEBUG, "Panel %d is not a special panel", kind);
+        return false;
+    }
+    // The retransfer models have no overlay: neither its area nor its panel.
+    if (row->overlayArea && this->IsRetransfer()) {
+        return true;
+    }
+    if (panel.IsEmpty()) {
+        if (row->optional) {
+            return true;
+        }
+        FILTER_LOG(LOG_LEVEL_DEBUG, "No %s panel was made, the side is not sent", row->colorCode);
+        return false;
+    }
+    if (row->overlayArea) {
+        if (!this->m_pCmdHandler) {
+            FILTER_LOG(LOG_LEVEL_DEBUG, "No command handler for the %s panel", row->colorCode);
+            return false;
+        }
+        // The overlay is always laid at 300 dpi, whatever the dpi options.
+        if (!this->m_pCmdHandler->wrSetO(0, 0, static_cast<uint16_t>(panel.GetWidth()),
+                                         static_cast<uint16_t>(panel.GetHeight()), DPI_300_300,
+                                         this->m_jobInfo.Bidirection())) {
+            return false;
+        }
+    }
+    return this->PrintSpecialPanel(row->colorCode, panel);
+}
+
+template class RbnSpecial<RbnType>;
+template class RbnSpecial<RbnYMCK>;

@@ -1,0 +1,229 @@
+#include "SpecialFixture.h"
+
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+#include "Command/CmdHandler.h"
+#include "LogCapture.h"
+#include "Ribbon/RbnYMCFK.h"
+#include "Ribbon/RbnYMCKH.h"
+#include "Ribbon/RbnYMCKI.h"
+#include "Ribbon/RbnYMCKO.h"
+#include "Ribbon/RbnYMCKOHalf.h"
+#include "Ribbon/RbnYMCKS.h"
+#include "Ribbon/RbnYMCKSI.h"
+#include "Ribbon/RbnYMCS.h"
+#include "Ribbon/RbnYMCSK.h"
+#include "Ribbon/RbnYMCWK.h"
+
+namespace specialtest {
+
+namespace {
+
+bool Between(uint v, uint from, uint to)
+{
+    return v >= from && v <= to;
+}
+
+} // namespace
+
+RbnType* MakeRibbon(rbn_type type, const JobInfo& job, xImage* page)
+{
+    switch (type) {
+    case RBN_YMCKI: return new RbnYMCKI(job, page);
+    case RBN_YMCKSI: return new RbnYMCKSI(job, page);
+    case RBN_YMCWK: return new RbnYMCWK(job, page);
+    case RBN_YMCKH: return new RbnYMCKH(job, page);
+    case RBN_YMCFK: return new RbnYMCFK(job, page);
+    case RBN_YMCS: return new RbnYMCS(job, page);
+    case RBN_YMCKS: return new RbnYMCKS(job, page);
+    case RBN_YMCSK: return new RbnYMCSK(job, page);
+    case RBN_YMCKO: return new RbnYMCKO(job, page);
+    case RBN_YMCKO_HALF: return new RbnYMCKOHalf(job, page);
+    default: return nullptr;
+    }
+}
+
+ConfigRoot::ConfigRoot()
+{
+    setenv("RASTERTOTARVO_CONFIG_ROOT", m_dir.Path().c_str(), 1);
+}
+
+ConfigRoot::~ConfigRoot()
+{
+    unsetenv("RASTERTOTARVO_CONFIG_ROOT");
+}
+
+void ConfigRoot::WriteMask(printer_t model, const std::string& name, uint width, uint height,
+                           const std::function<bool(uint row, uint col)>& isBlack)
+{
+    std::string path = ribbontest::ModelFolder(m_dir.Path(), model) + name;
+    ASSERT_TRUE(ribbontest::WriteMaskBmp(path, width, height, isBlack)) << path;
+}
+
+Bgr MarksPage(uint row, uint col)
+{
+    if (Between(row, 100, 139) && Between(col, 20, 119)) {
+        return {0, 0, 0};
+    }
+    if (Between(row, 300, 359) && Between(col, 40, 399)) {
+        return {200, 100, static_cast<uint8_t>(10 + row - 300)};
+    }
+    return {255, 255, 255};
+}
+
+Bgr BlankPage(uint, uint)
+{
+    return {255, 255, 255};
+}
+
+PageFn ColourRows(uint first, uint last)
+{
+    return [first, last](uint row, uint col) -> Bgr {
+        if (Between(row, first, last)) {
+            return {static_cast<uint8_t>((row + col) % 200), 128, 60};
+        }
+        return {255, 255, 255};
+    };
+}
+
+std::vector<std::string> SideRun::Summary() const
+{
+    std::vector<const sim::Command*> commands;
+    for (const sim::Command& cmd : result.commands) {
+        if (!cmd.IsStatusRequest()) {
+            commands.push_back(&cmd);
+        }
+    }
+    return ribbontest::Summary(commands);
+}
+
+const sim::Command* SideRun::Panel(const std::string& code) const
+{
+    for (const sim::Command& cmd : result.commands) {
+        if ((cmd.kind == sim::Kind::Panel || cmd.kind == sim::Kind::PanelFrame) && cmd.colorCode == code) {
+            return &cmd;
+        }
+    }
+    return nullptr;
+}
+
+SideRun RunSide(sim::Printer& printer, const JobInfo& job, const RunOptions& options)
+{
+    SideRun run;
+    sim::LogCapture log;
+    uint width = options.width ? options.width : static_cast<uint>(job.StdInputWidth());
+    uint height = options.height ? options.height : static_cast<uint>(job.StdInputHeight());
+    run.result = printer.Run([&]() {
+        log.Start();
+        bool ok = false;
+        {
+            CmdHandler handler(job.Printer());
+            xImage* page = new xImage;
+            page->Create(width, height, 24);
+            for (uint row = 0; row < height; ++row) {
+                byte* line = page->GetScanLine(static_cast<int>(row));
+                for (uint col = 0; col < width; ++col) {
+                    Bgr px = options.page(row, col);
+                    line[3 * col] = px.b;
+                    line[3 * col + 1] = px.g;
+                    line[3 * col + 2] = px.r;
+                }
+            }
+            std::unique_ptr<RbnType> ribbon(MakeRibbon(job.Ribbon(), job, page));
+            if (!ribbon) {
+                delete page;
+                log.Stop();
+                return 100;
+            }
+            ribbon->SetJobInfo(job);
+            ribbon->SetCmdHandler(&handler);
+            if (options.combiMask) {
+                ribbon->CombiMask(nullptr);
+            }
+            ribbon->CreatePage();
+            ok = options.op == Send::One     ? ribbon->SendOnePage()
+                 : options.op == Send::First ? ribbon->SendSplitFirstPart()
+                                             : ribbon->SendSplitSecondPart();
+        }
+        log.Stop();
+        return ok ? 0 : 1;
+    });
+    run.ok = run.result.Exited(0);
+    run.log = log.Text();
+    return run;
+}
+
+std::vector<std::string> Expected(const JobInfo& job, int printType, const std::vector<std::string>& letters)
+{
+    bool retransfer = job.Printer() == Brival || job.Printer() == Ulvana;
+    uint width = static_cast<uint>(job.StdInputWidth());
+    uint height = static_cast<uint>(job.StdInputHeight());
+    std::vector<std::string> lines;
+    auto area = [&](const char* name, uint w, uint h, int mode) {
+        if (!retransfer) {
+            lines.push_back(std::string(name) + " x=0 y=0 w=" + std::to_string(w) + " h=" + std::to_string(h)
+                            + " mode=" + std::to_string(mode));
+        }
+    };
+    auto panel = [&](const char* code, uint w, uint h) {
+        lines.push_back(std::string(code) + " w=" + std::to_string(w) + " h=" + std::to_string(h)
+                        + " top=0 rbn=" + std::to_string(job.Ribbon()) + " print=" + std::to_string(printType));
+    };
+    for (const std::string& letter : letters) {
+        if (letter == "YMC") {
+            area("setYMC", width, height, job.DpiModeColor());
+            for (const char* code : {"Yellow", "Magenta", "Cyan"}) {
+                panel(code, width, height);
+            }
+        } else if (letter == "K") {
+            area("setK", width, height, job.DpiModeMono());
+            panel("Black", width, height);
+        } else if (letter == "O") {
+            if (!retransfer) {
+                area("setO", 656, 1016, DPI_300_300);
+                panel("OverCort", 656, 1016);
+            }
+        } else {
+            static const std::pair<const char*, const char*> kCodes[] = {
+                {"I", "Interval"}, {"S", "Silver"}, {"W", "White"}, {"H", "HeatSeal"}, {"F", "Fluor"}};
+            for (const auto& code : kCodes) {
+                if (letter == code.first) {
+                    panel(code.second, 1324, 2112);
+                }
+            }
+        }
+    }
+    return lines;
+}
+
+::testing::AssertionResult PanelIs(const sim::Command* panel, uint width, uint height,
+                                   const std::function<uint8_t(uint row, uint col)>& want)
+{
+    if (!panel) {
+        return ::testing::AssertionFailure() << "no such panel was sent";
+    }
+    if (panel->data.size() != static_cast<size_t>(width) * height) {
+        return ::testing::AssertionFailure() << "the panel holds " << panel->data.size() << " bytes, not "
+                                             << static_cast<size_t>(width) * height;
+    }
+    size_t wrong = 0;
+    std::string first;
+    for (uint row = 0; row < height; ++row) {
+        for (uint col = 0; col < width; ++col) {
+            uint8_t got = panel->data[static_cast<size_t>(row) * width + col];
+            uint8_t expected = want(row, col);
+            if (got != expected && wrong++ == 0) {
+                first = "row " + std::to_string(row) + ", column " + std::to_string(col) + ": "
+                        + std::to_string(got) + " instead of " + std::to_string(expected);
+            }
+        }
+    }
+    if (wrong) {
+        return ::testing::AssertionFailure() << wrong << " bytes differ, the first at " << first;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace specialtest

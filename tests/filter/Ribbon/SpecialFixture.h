@@ -1,0 +1,94 @@
+// Pages, mask files and a runner for the special-panel ribbons: a page as
+// the renderer leaves it goes through the ribbon as a card printer drives it
+// (CombiMask, then CreatePage, then one send operation) and the simulated
+// printer records what the command handler sent.
+#ifndef TARVO_TESTS_RIBBON_SPECIALFIXTURE_H
+#define TARVO_TESTS_RIBBON_SPECIALFIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Image/ximage.h"
+#include "Job/JobInfo.h"
+#include "RibbonFixture.h"
+#include "Ribbon/RbnType.h"
+#include "SimPrinter.h"
+
+namespace specialtest {
+
+// Jobs come from the ribbon tests' PPDs.
+using ribbontest::JobSpec;
+using ribbontest::MakeJob;
+
+// The ribbon class of a ribbon type with a special panel; null for others.
+RbnType* MakeRibbon(rbn_type type, const JobInfo& job, xImage* page);
+
+// A private configuration root that the filter reads the model folders from.
+class ConfigRoot {
+public:
+    ConfigRoot();
+    ~ConfigRoot();
+    ConfigRoot(const ConfigRoot&) = delete;
+    ConfigRoot& operator=(const ConfigRoot&) = delete;
+
+    // Writes a 1-bit mask file (palette black, white) into the model's
+    // folder; isBlack takes picture rows (row 0 at the top of the picture).
+    void WriteMask(printer_t model, const std::string& name, uint width, uint height,
+                   const std::function<bool(uint row, uint col)>& isBlack);
+
+private:
+    sim::TempDir m_dir;
+};
+
+struct Bgr {
+    uint8_t b, g, r;
+};
+typedef std::function<Bgr(uint row, uint col)> PageFn;
+
+// Stored rows, as the ribbon receives the rendered page: pure black in rows
+// 100-139, columns 20-119, and colour in rows 300-359, columns 40-399.
+Bgr MarksPage(uint row, uint col);
+Bgr BlankPage(uint row, uint col);
+// Colour in the rows [first, last] only; blue is (row + column) % 200.
+PageFn ColourRows(uint first, uint last);
+
+enum class Send { One, First, Second };
+
+struct SideRun {
+    sim::Result result;
+    bool ok = false; // the send operation's result
+    std::string log;
+    // Head commands and panels, without status queries, one line each.
+    std::vector<std::string> Summary() const;
+    // The first panel with that colour code, or null.
+    const sim::Command* Panel(const std::string& code) const;
+};
+
+struct RunOptions {
+    Send op = Send::One;
+    bool combiMask = true; // false: the panels are never made
+    uint width = 0;        // page size; 0: the job's standard input size
+    uint height = 0;
+    PageFn page = MarksPage;
+};
+
+SideRun RunSide(sim::Printer& printer, const JobInfo& job, const RunOptions& options);
+
+// The summary lines a whole side should send, from panel letters: "YMC"
+// (colour area and the three colour panels), "K" (black area and panel),
+// "I", "S", "W", "H", "F" (the special panel), "O" (overlay area and panel).
+// Area commands are left out on the retransfer models.
+std::vector<std::string> Expected(const JobInfo& job, int printType, const std::vector<std::string>& letters);
+
+// Checks a panel of width x height, one byte per dot, against want(row, col)
+// in stored rows.
+::testing::AssertionResult PanelIs(const sim::Command* panel, uint width, uint height,
+                                   const std::function<uint8_t(uint row, uint col)>& want);
+
+} // namespace specialtest
+
+#endif

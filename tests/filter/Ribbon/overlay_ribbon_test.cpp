@@ -1,0 +1,272 @@
+// Overlay ribbons on the simulated printer: the overlay's own print area,
+// its absence on the retransfer models, its mask, and the half-card colour
+// band of the YMCKO-half ribbon.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "SpecialFixture.h"
+
+using namespace specialtest;
+
+namespace {
+
+const uint kOW = 656; // the overlay's size, the Tavik page at 300 dpi
+const uint kOH = 1016;
+
+JobSpec Job(printer_t model, rbn_type rbn)
+{
+    JobSpec spec;
+    spec.model = model;
+    spec.ribbon = rbn;
+    return spec;
+}
+
+JobSpec Mono(JobSpec spec)
+{
+    spec.mono = true;
+    return spec;
+}
+
+JobSpec SplitDuplex(JobSpec spec, int page)
+{
+    spec.split = true;
+    spec.duplex = true;
+    spec.page = page;
+    return spec;
+}
+
+struct OrderCase {
+    const char* name;
+    JobSpec job;
+    Send op;
+    int printType;
+    std::vector<std::string> letters; // "O" stands for nothing on Brival and Ulvana
+};
+
+void PrintTo(const OrderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::vector<OrderCase> OrderCases()
+{
+    const printer_t T = Tavik;
+    return {
+        {"Side", Job(T, RBN_YMCKO), Send::One, 0, {"YMC", "K", "O"}},
+        {"Mono", Mono(Job(T, RBN_YMCKO)), Send::One, 0, {"K", "O"}},
+        {"SplitFrontCarriesTheOverlay", SplitDuplex(Job(T, RBN_YMCKO), 1), Send::First, 1, {"YMC", "O"}},
+        {"SplitBackIsBlackAlone", SplitDuplex(Job(T, RBN_YMCKO), 2), Send::Second, 1, {"K"}},
+        {"MonoSplitFrontStillGetsTheOverlay", Mono(SplitDuplex(Job(T, RBN_YMCKO), 1)), Send::First, 1, {"O"}},
+        {"Pelvar", Job(Pelvar, RBN_YMCKO), Send::One, 0, {"YMC", "K", "O"}},
+        {"NoOverlayOnBrival", Job(Brival, RBN_YMCKO), Send::One, 0, {"YMC", "K"}},
+        {"NoOverlayOnUlvana", Job(Ulvana, RBN_YMCKO), Send::One, 0, {"YMC", "K"}},
+        {"HalfMono", Mono(Job(T, RBN_YMCKO_HALF)), Send::One, 0, {"K", "O"}},
+        {"HalfSplitBack", SplitDuplex(Job(T, RBN_YMCKO_HALF), 2), Send::Second, 1, {"K"}},
+    };
+}
+
+class OverlayOrder : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(OverlayOrder, SendsThePanelsInTheClassOrder)
+{
+    const OrderCase& c = GetParam();
+    ConfigRoot root;
+    JobInfo job = MakeJob(c.job);
+    sim::Printer printer(c.job.model);
+    RunOptions options;
+    options.op = c.op;
+    SideRun run = RunSide(printer, job, options);
+    ASSERT_FALSE(run.result.timedOut);
+    EXPECT_TRUE(run.ok) << run.result.exitCode;
+    EXPECT_EQ(run.Summary(), Expected(job, c.printType, c.letters)) << run.result.Listing();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ribbons, OverlayOrder, ::testing::ValuesIn(OrderCases()),
+                         [](const ::testing::TestParamInfo<OrderCase>& info) { return info.param.name; });
+
+// Picture rows 100-199 and columns 50-149 are white; the Tavik keeps the
+// picture's bottom row first, so they are stored rows 816-915.
+bool BlackBesideTheRectangle(uint row, uint col)
+{
+    return !(row >= 100 && row <= 199 && col >= 50 && col <= 149);
+}
+
+TEST(Overlay, MaskShapesTheOverlayOnTavik)
+{
+    ConfigRoot root;
+    root.WriteMask(Tavik, "oValid.bmp", kOW, kOH, BlackBesideTheRectangle);
+    JobInfo job = MakeJob(Job(Tavik, RBN_YMCKO));
+    sim::Printer printer(Tavik);
+    SideRun run = RunSide(printer, job, RunOptions());
+    EXPECT_TRUE(run.ok);
+    EXPECT_EQ(run.Summary(), Expected(job, 0, {"YMC", "K", "O"})) << run.result.Listing();
+    EXPECT_TRUE(PanelIs(run.Panel("OverCort"), kOW, kOH, [](uint row, uint col) -> uint8_t {
+        return row >= 816 && row <= 915 && col >= 50 && col <= 149 ? 0 : 200;
+    }));
+    const sim::Command* head = run.Panel("OverCort");
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->sideType, PRINT_SIDE_AUTO);
+}
+
+TEST(Overlay, BackSideTakesTheBackMask)
+{
+    ConfigRoot root;
+    root.WriteMask(Tavik, "oValid.bmp", kOW, kOH, BlackBesideTheRectangle);
+    root.WriteMask(Tavik, "oValidR.bmp", kOW, kOH, [](uint, uint col) { return col < kOW / 2; });
+    JobSpec spec = Job(Tavik, RBN_YMCKO);
+    spec.duplex = true;
+    spec.page = 2;
+    JobInfo job = MakeJob(spec);
+    sim::Printer printer(Tavik);
+    SideRun run = RunSide(printer, job, RunOptions());
+    EXPECT_TRUE(run.ok);
+    EXPECT_TRUE(PanelIs(run.Panel("OverCort"), kOW, kOH,
+                        [](uint, uint col) -> uint8_t { return col < kOW / 2 ? 200 : 0; }));
+}
+
+TEST(Overlay, WithoutMaskTheOverlayIsUniform)
+{
+    for (rbn_type rbn : {RBN_YMCKO, RBN_YMCKO_HALF}) {
+        SCOPED_TRACE(rbn);
+        ConfigRoot root;
+        JobInfo job = MakeJob(Job(Tavik, rbn));
+        sim::Printer printer(Tavik);
+        SideRun run = RunSide(printer, job, RunOptions());
+        EXPECT_TRUE(run.ok);
+        EXPECT_TRUE(PanelIs(run.Panel("OverCort"), kOW, kOH, [](uint, uint) -> uint8_t { return 200; }));
+        EXPECT_NE(run.log.find("RbnYMCKO Load oValid bitmap failed"), std::string::npos) << run.log;
+    }
+}
+
+// A 600-dpi page: the mask is scaled to it and no longer fits the overlay.
+TEST(Overlay, PageOfAnotherSizeLeavesTheOverlayUniformSilently)
+{
+    ConfigRoot root;
+    root.WriteMask(Tavik, "oValid.bmp", kOW, kOH, BlackBesideTheRectangle);
+    JobInfo job = MakeJob(Job(Tavik, RBN_YMCKO));
+    sim::Printer printer(Tavik);
+    RunOptions options;
+    options.width = kOW;
+    options.height = 2 * kOH;
+    SideRun run = RunSide(printer, job, options);
+    EXPECT_TRUE(run.ok);
+    EXPECT_TRUE(PanelIs(run.Panel("OverCort"), kOW, kOH, [](uint, uint) -> uint8_t { return 200; }));
+    EXPECT_EQ(run.log.find("oValid"), std::string::npos) << run.log;
+}
+
+TEST(Overlay, RefusedAreaCommandEndsTheSideBeforeThePanel)
+{
+    ConfigRoot root;
+    JobSpec spec = Job(Tavik, RBN_YMCKO);
+    spec.bidi = true;
+    JobInfo job = MakeJob(spec);
+    sim::Printer printer(Tavik);
+    printer.AnswerCommands(8).OnCommand([](const sim::Command& cmd, sim::Reply& reply) {
+        if (cmd.name == "setO") {
+            reply.answer.clear();
+            reply.closeBackChannel = true;
+        }
+    });
+    SideRun run = RunSide(printer, job, RunOptions());
+    ASSERT_FALSE(run.result.timedOut);
+    EXPECT_FALSE(run.ok);
+    std::vector<std::string> expected = Expected(job, 0, {"YMC", "K", "O"});
+    expected.pop_back(); // the overlay panel
+    EXPECT_EQ(run.Summary(), expected) << run.result.Listing();
+}
+
+TEST(Overlay, OverlayThatWasNotMadeFailsTheSide)
+{
+    ConfigRoot root;
+    JobInfo job = MakeJob(Job(Tavik, RBN_YMCKO));
+    sim::Printer printer(Tavik);
+    RunOptions options;
+    options.combiMask = false;
+    SideRun run = RunSide(printer, job, options);
+    EXPECT_FALSE(run.ok);
+    EXPECT_EQ(run.Summary(), Expected(job, 0, {"YMC", "K"})) << run.result.Listing();
+}
+
+// The YMCKO-half ribbon: the colour panels of the rows that hold colour, at
+// most half the page; black and overlay whole.
+struct HalfCase {
+    const char* name;
+    printer_t model;
+    uint first; // rows that hold colour
+    uint last;
+    uint y;      // the band
+    uint height;
+    uint firstRow; // the band's first stored row
+};
+
+void PrintTo(const HalfCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HalfBand : public ::testing::TestWithParam<HalfCase> {};
+
+TEST_P(HalfBand, ColourPanelsCarryTheBand)
+{
+    const HalfCase& c = GetParam();
+    ConfigRoot root;
+    JobInfo job = MakeJob(Job(c.model, RBN_YMCKO_HALF));
+    sim::Printer printer(c.model);
+    RunOptions options;
+    options.page = ColourRows(c.first, c.last);
+    SideRun run = RunSide(printer, job, options);
+    EXPECT_TRUE(run.ok);
+
+    bool retransfer = c.model == Brival || c.model == Ulvana;
+    uint width = static_cast<uint>(job.StdInputWidth());
+    std::string band = " w=" + std::to_string(width) + " h=" + std::to_string(c.height) + " top=" + std::to_string(c.y)
+                       + " rbn=13 print=0";
+    std::vector<std::string> expected;
+    if (!retransfer) {
+        expected.push_back("setYMC x=0 y=" + std::to_string(c.y) + " w=" + std::to_string(width)
+                           + " h=" + std::to_string(c.height) + " mode=1");
+    }
+    for (const char* code : {"Yellow", "Magenta", "Cyan"}) {
+        expected.push_back(code + band);
+    }
+    if (!retransfer) {
+        expected.push_back("setO x=0 y=0 w=656 h=1016 mode=1");
+        expected.push_back("OverCort w=656 h=1016 top=0 rbn=13 print=0");
+    }
+    EXPECT_EQ(run.Summary(), expected) << run.result.Listing();
+
+    // Yellow is 255 less blue, (row + column) % 200.
+    uint firstRow = c.firstRow;
+    EXPECT_TRUE(PanelIs(run.Panel("Yellow"), width, c.height, [firstRow](uint row, uint col) -> uint8_t {
+        return static_cast<uint8_t>(255 - (firstRow + row + col) % 200);
+    }));
+    std::string rect = "Rect left:0, right: " + std::to_string(width) + ", top: " + std::to_string(c.y)
+                       + ", bottom: " + std::to_string(c.height);
+    EXPECT_NE(run.log.find(rect), std::string::npos) << rect << "\n" << run.log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ribbons, HalfBand,
+    ::testing::Values(HalfCase{"TavikRowsCountedFromTheEnd", Tavik, 100, 399, 616, 300, 100},
+                      HalfCase{"TavikWholePageIsCutToTheLastHalf", Tavik, 0, 1015, 0, 508, 508},
+                      HalfCase{"TavikExactlyHalfIsNotLessThanHalf", Tavik, 0, 507, 508, 508, 0},
+                      HalfCase{"BrivalRowsFromTheTop", Brival, 100, 399, 100, 300, 100},
+                      HalfCase{"UlvanaWholePageIsCutToTheFirstHalf", Ulvana, 0, 2111, 0, 1056, 0}),
+    [](const ::testing::TestParamInfo<HalfCase>& info) { return info.param.name; });
+
+TEST(HalfBand, BlankPageSendsTheOverlayAlone)
+{
+    ConfigRoot root;
+    JobInfo job = MakeJob(Job(Tavik, RBN_YMCKO_HALF));
+    sim::Printer printer(Tavik);
+    RunOptions options;
+    options.page = BlankPage;
+    SideRun run = RunSide(printer, job, options);
+    EXPECT_TRUE(run.ok);
+    EXPECT_EQ(run.Summary(), Expected(job, 0, {"O"})) << run.result.Listing();
+}
+
+} // namespace
