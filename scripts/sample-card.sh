@@ -26,9 +26,11 @@ rm -f "$out"/*.png "$out/sample-card.ras" "$out/sample-card.bin" "$out/commands.
 cupsfilter -p ppd/tavik.ppd -m application/vnd.cups-raster data/sample-card.png \
     > "$out/sample-card.ras" 2> "$out/cupsfilter.log"
 
-# The printer answers every command, so that a job with Bidi=True works too.
+# A bidirectional job gets an answer to every command.
+answers=0
+case " $options " in *" Bidi=True "*) answers=8 ;; esac
 status=0
-./build/tests/support/tarvo-printer-sim -m Tavik -a 8 -o "$out/sample-card.bin" -p "$out" \
+./build/tests/support/tarvo-printer-sim -m Tavik -a "$answers" -o "$out/sample-card.bin" -p "$out" \
     -e PPD="$top/ppd/tavik.ppd" -i "$out/sample-card.ras" -- \
     ./build/filter/rastertotarvo 1 "$(id -un)" "Sample card" 1 "$options" \
     > "$out/commands.txt" || status=$?

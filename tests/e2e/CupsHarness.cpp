@@ -268,7 +268,7 @@ Cupsd::Cupsd(const std::string& folder, const std::vector<std::string>& env)
     const std::string daemon = "LogLevel debug\n"
                                "Listen " + m_socket + "\n"
                                "Browsing No\nWebInterface No\nDefaultAuthType None\n"
-                               "IdleExitTimeout 0\nMaxLogSize 0\nJobRetryLimit 0\n"
+                               "IdleExitTimeout 0\nMaxLogSize 0\n"
                                "<Location />\n  Order allow,deny\n  Allow @LOCAL\n</Location>\n"
                                "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
     m_ready = WriteText(folder + "/conf/cups-files.conf", files) && WriteText(folder + "/conf/cupsd.conf", daemon);

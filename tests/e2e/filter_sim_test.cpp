@@ -6,7 +6,6 @@
 // pauses a second after every page and polls the printer once a second.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -42,12 +41,13 @@ struct Case {
     std::vector<std::string> args{}; // replaces the arguments after the program
     std::vector<std::string> env{};
     std::function<void(sim::Printer&)> printer{}; // answers, statuses, signals
+    // SIGTERM as soon as the log holds this text that many times.
+    std::string signalOnLog{};
+    size_t signalOnLogCount = 1;
     // Input through a pipe: the bytes up to holdAt go at once, the rest
-    // releaseDelay seconds after the first eject (or after the start).
+    // releaseDelay seconds after that SIGTERM (or after the start).
     size_t holdAt = 0;
     double releaseDelay = 0.0;
-    bool releaseOnEject = false;
-    int signalOnEjectMs = 0; // SIGTERM this long after the first eject
     double timeLimit = 40.0;
 };
 
@@ -97,21 +97,30 @@ Outcome RunCase(const Case& c)
         c.printer(printer);
     }
 
+    // The watcher follows the log and sends the signal; the writer holds
+    // the rest of the input back until then.
     std::mutex mu;
     std::condition_variable cv;
-    bool ejected = false;
-    if (c.releaseOnEject || c.signalOnEjectMs > 0) {
-        printer.OnCommand([&, sent = false](const sim::Command& cmd, sim::Reply& reply) mutable {
-            if (cmd.name != "eject" || sent) {
-                return;
+    bool signalled = false;
+    bool finished = false;
+    pid_t pid = 0;
+    printer.OnStart([&](pid_t started) {
+        std::lock_guard<std::mutex> lock(mu);
+        pid = started;
+    });
+    std::thread watcher;
+    if (!c.signalOnLog.empty()) {
+        watcher = std::thread([&]() {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            std::unique_lock<std::mutex> lock(mu);
+            while (!finished && std::chrono::steady_clock::now() < deadline) {
+                if (pid > 0 && e2e::Count(e2e::LogIn(logs), c.signalOnLog) >= c.signalOnLogCount) {
+                    kill(pid, SIGTERM);
+                    break;
+                }
+                cv.wait_for(lock, std::chrono::milliseconds(20));
             }
-            sent = true;
-            if (c.signalOnEjectMs > 0) {
-                reply.signal = SIGTERM;
-                reply.signalDelayMs = c.signalOnEjectMs;
-            }
-            std::lock_guard<std::mutex> lock(mu);
-            ejected = true;
+            signalled = true;
             cv.notify_all();
         });
     }
@@ -134,9 +143,9 @@ Outcome RunCase(const Case& c)
             };
             const size_t cut = std::min(c.holdAt, stream.size());
             put(stream.data(), cut);
-            if (c.releaseOnEject) {
+            if (!c.signalOnLog.empty()) {
                 std::unique_lock<std::mutex> lock(mu);
-                cv.wait_for(lock, std::chrono::seconds(30), [&] { return ejected; });
+                cv.wait_for(lock, std::chrono::seconds(30), [&] { return signalled; });
             }
             std::this_thread::sleep_for(std::chrono::duration<double>(c.releaseDelay));
             put(stream.data() + cut, stream.size() - cut);
@@ -153,11 +162,21 @@ Outcome RunCase(const Case& c)
     } else {
         argv.insert(argv.end(), c.args.begin(), c.args.end());
     }
-    std::vector<std::string> env = {"PPD=" + (c.ppd.find('/') == std::string::npos ? e2e::ShippedPpd(c.ppd) : c.ppd)};
+    // No scheduler answers the request for the page count.
+    std::vector<std::string> env = {"PPD=" + (c.ppd.find('/') == std::string::npos ? e2e::ShippedPpd(c.ppd) : c.ppd),
+                                    "CUPS_SERVER=/nonexistent/tarvo-test/cups.sock"};
     env.insert(env.end(), c.env.begin(), c.env.end());
 
     Outcome out;
     out.result = printer.Run(argv, env);
+    {
+        std::lock_guard<std::mutex> lock(mu);
+        finished = true;
+        cv.notify_all();
+    }
+    if (watcher.joinable()) {
+        watcher.join();
+    }
     if (writer.joinable()) {
         writer.join();
     }
@@ -207,16 +226,25 @@ std::vector<Case> Cases(const std::string& variantPpd)
     add({.name = "closed back channel", .options = "Rbn=YMCK Bidi=True", .pages = {colour},
          .printer = [](sim::Printer& p) { p.AnswerCommands(8).CloseBackChannel(); }});
     add({.name = "never ready until SIGTERM", .options = "Rbn=YMCK Bidi=True", .pages = {colour},
-         .printer = [](sim::Printer& p) { p.Statuses({sim::StatusAnswer::Busy()}).SignalAfter(2.5, SIGTERM); }});
+         .printer = [](sim::Printer& p) {
+             p.Statuses({sim::StatusAnswer::Busy()})
+                 .OnCommand([queries = 0](const sim::Command& cmd, sim::Reply& reply) mutable {
+                     if (cmd.IsStatusRequest() && ++queries == 2) {
+                         reply.signal = SIGTERM;
+                         reply.signalDelayMs = 100;
+                     }
+                 });
+         }});
 
-    // SIGTERM. The second page's pixels are held back until well after the
-    // signal, so that it lands while that page is being read.
+    // SIGTERM. The input after the signal is held back until it has landed:
+    // while the second page is being read, and between the two pages of a
+    // duplex card.
     add({.name = "SIGTERM while a page is prepared", .pages = {colour, colour, colour},
-         .holdAt = 4 + pageBytes + pageBytes / 2, .releaseDelay = 2.5, .releaseOnEject = true,
-         .signalOnEjectMs = 1500});
+         .signalOnLog = "PageProc method in.", .signalOnLogCount = 2, .holdAt = 4 + pageBytes + pageBytes / 2,
+         .releaseDelay = 0.5});
     add({.name = "SIGTERM between the pages of a duplex card", .options = "Rbn=YMCK DualSidePrinting=Duplex",
-         .pages = {colour, colour}, .printer = [](sim::Printer& p) { p.SignalAfter(2.5, SIGTERM); },
-         .holdAt = 4 + pageBytes, .releaseDelay = 3.5});
+         .pages = {colour, colour}, .signalOnLog = "Is odd page, do nothing.", .holdAt = 4 + pageBytes,
+         .releaseDelay = 0.5});
 
     // Failures before anything is printed.
     add({.name = "five arguments", .pages = {colour}, .args = {"1", "user", "title", "1"}});
@@ -249,6 +277,8 @@ std::vector<Case> Cases(const std::string& variantPpd)
              h.HWResolution[1] = 150;
          })}});
     add({.name = "4800 dpi page", .pages = {Page([](cups_page_header2_t& h) { h.HWResolution[1] = 4800; })}});
+    // libcups itself refuses a header whose line length does not fit.
+    add({.name = "padded lines", .pages = {Page([](cups_page_header2_t& h) { h.cupsBytesPerLine += 4; })}});
     add({.name = "huge page", .pages = {[] {
              RasterPage p = sim::CardPage(1, 1);
              p.header.cupsWidth = 20000;
@@ -470,6 +500,7 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"banded page", "LOG_ERROR Page not supported: colour order 1", false},
         Failure{"150 dpi page", "LOG_ERROR Page not supported: resolution 150 x 150 dpi", false},
         Failure{"4800 dpi page", "LOG_ERROR Page not supported: resolution 300 x 4800 dpi", false},
+        Failure{"padded lines", "LOG_ERROR No pages were found.", true},
         Failure{"huge page", "LOG_ERROR Page too large", false},
         Failure{"truncated page", "LOG_ERROR cupsRasterReadPixels error.", false}),
     [](const ::testing::TestParamInfo<Failure>& info) {

@@ -242,6 +242,12 @@ Printer& Printer::SignalAfter(double seconds, int sig)
     return *this;
 }
 
+Printer& Printer::OnStart(std::function<void(pid_t)> started)
+{
+    m_started = std::move(started);
+    return *this;
+}
+
 Printer& Printer::SaveStream(const std::string& path)
 {
     m_savePath = path;
@@ -397,6 +403,9 @@ Result Printer::Execute(const std::function<void()>& childBody)
             close(bc[0]);
         }
         return result;
+    }
+    if (m_started) {
+        m_started(pid);
     }
     int outFd = out[0];
     int bcFd = bc[0];

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/types.h>
+
 #include "Job/JobInfo.h"
 #include "StreamDecoder.h"
 
@@ -93,6 +95,9 @@ public:
     // Sends sig to the program this long after it started, whatever it
     // has sent by then (signals on a command go through OnCommand).
     Printer& SignalAfter(double seconds, int sig);
+    // Called with the program's process id as soon as it runs, on the
+    // thread that called Run.
+    Printer& OnStart(std::function<void(pid_t)> started);
     // Writes the whole stream to this file when the run ends.
     Printer& SaveStream(const std::string& path);
     // Standard input of the program (default /dev/null).
@@ -122,6 +127,7 @@ private:
     bool m_closedBackChannel = false;
     bool m_noBackChannel = false;
     Hook m_hook;
+    std::function<void(pid_t)> m_started;
     std::vector<std::pair<double, int>> m_timedSignals;
     std::string m_savePath;
     std::string m_inputPath;
