@@ -16,7 +16,6 @@
 #include "Printer/PrinterMorlen.h"
 #include "Printer/PrinterQuessa.h"
 #include "RibbonFixture.h"
-#include "Ribbon/RbnRW.h"
 #include "SimPrinter.h"
 #include "rw_fixture.h"
 
@@ -246,19 +245,21 @@ TEST(MorlenCard, SettingsBitmapsAndCardOutWithoutReading)
     JobSpec spec;
     spec.model = Morlen;
     spec.bidi = true; // nothing of the card reads an answer all the same
+    spec.ribbon = RBN_YMCKK_HALF; // a type without ribbon class: the printer takes its own
     spec.extra = {{"PrintTemp", "12"}, {"Speed", "7"}, {"ErasingTemp", "15"}, {"CardType", "2"},
                   {"CardInput", "1"},  {"CardOutput", "1"}};
     const JobInfo job = MakeJob(spec);
     sim::Printer printer(Morlen);
     printer.Silent().TimeLimit(10);
     CardRun run = RunCard(printer, Morlen, [&](CmdHandler& handler) {
-        Open<PrinterMorlen> card(job);
+        PrinterMorlen card(job);
         card.SetCmdHandler(&handler);
         // A blank page still goes out, so that the card is erased.
-        RbnType* ribbon = new RbnRW(job, rwtest::MakePage(648, 1016, rwtest::White()));
-        ribbon->SetCmdHandler(&handler);
-        ribbon->CreatePage();
-        card.Put(FRONT, ribbon);
+        xImage* page = rwtest::MakePage(648, 1016, rwtest::White());
+        if (!card.SetRibbon(page)) {
+            delete page;
+            return false;
+        }
         return card.Print();
     });
     ASSERT_TRUE(run.ok) << run.log;
@@ -273,6 +274,8 @@ TEST(MorlenCard, SettingsBitmapsAndCardOutWithoutReading)
     EXPECT_EQ(rwtest::DiffDots(run.result.commands[9].data, 648, rwtest::NoDots()), "");
     // No erase file in the folder: nothing is erased.
     EXPECT_EQ(rwtest::DiffDots(run.result.commands[10].data, 648, rwtest::NoDots()), "");
+    EXPECT_NE(run.log.find("Create ribbon rw"), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("Create ribbon failed"), std::string::npos) << run.log;
 }
 
 TEST(MorlenCard, FailedBitmapsEndTheCardBeforeCardOut)
