@@ -509,7 +509,8 @@ TEST_F(Job, QuessaReadsAnswersOnlyAfterHeadCommandsAndPanels)
     const Outcome& o = Of("quessa bidirectional");
     EXPECT_TRUE(o.result.Exited(0));
     EXPECT_EQ(o.Steps(true), "status feed " + kQuessaColour + " " + kQuessaRW + " eject status");
-    EXPECT_LT(o.result.seconds, 10.0); // no read waited for an answer that never came
+    // No read waited for an answer that never came.
+    EXPECT_FALSE(e2e::Has(o.log, "Select time out!"));
 }
 
 TEST_F(Job, QuessaErasesWhatEachPatternsFileMarks)

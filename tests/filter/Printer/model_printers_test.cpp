@@ -263,7 +263,7 @@ TEST(MorlenCard, SettingsBitmapsAndCardOutWithoutReading)
         return card.Print();
     });
     ASSERT_TRUE(run.ok) << run.log;
-    EXPECT_LT(run.result.seconds, 5.0);
+    EXPECT_EQ(run.log.find("Select time out!"), std::string::npos);
     EXPECT_EQ(run.Steps(), "rwCardType rwInput rwOutput rwPrintTemp rwContrast rwSpeed rwEraseTemp rwSerialStart "
                            "rwSurface rwImage rwErase rwCardOut");
     ASSERT_EQ(run.result.commands.size(), 12u);
