@@ -12,6 +12,9 @@
 #include <unistd.h>
 
 #include "Log/log4z.h"
+#include "Printer/PrinterBrival.h"
+#include "Printer/PrinterMorlen.h"
+#include "Printer/PrinterQuessa.h"
 #include "Printer/PrinterTavik.h"
 #include "Render/RenderBrival.h"
 #include "Render/RenderMorlen.h"
@@ -43,8 +46,7 @@ Render* MakeRender(const JobInfo& jobInfo)
     return new T(jobInfo);
 }
 
-// The card printer and renderer of each model; a model without a card
-// printer here cannot print yet.
+// The card printer and renderer of each model.
 struct ModelRow {
     printer_t model;
     const char* family;
@@ -56,10 +58,10 @@ const ModelRow kModels[] = {
     {Tavik, "Tavik", MakePrinter<PrinterTavik>, MakeRender<RenderTavik>},
     {Zandor, "Tavik", MakePrinter<PrinterTavik>, MakeRender<RenderTavik>},
     {Pelvar, "Tavik", MakePrinter<PrinterTavik>, MakeRender<RenderTavik>},
-    {Morlen, "Morlen", nullptr, MakeRender<RenderMorlen>},
-    {Brival, "Brival", nullptr, MakeRender<RenderBrival>},
-    {Ulvana, "Brival", nullptr, MakeRender<RenderBrival>},
-    {Quessa, "Quessa", nullptr, MakeRender<RenderQuessa>},
+    {Morlen, "Morlen", MakePrinter<PrinterMorlen>, MakeRender<RenderMorlen>},
+    {Brival, "Brival", MakePrinter<PrinterBrival>, MakeRender<RenderBrival>},
+    {Ulvana, "Brival", MakePrinter<PrinterBrival>, MakeRender<RenderBrival>},
+    {Quessa, "Quessa", MakePrinter<PrinterQuessa>, MakeRender<RenderQuessa>},
 };
 
 const ModelRow* FindModel(printer_t model)

@@ -85,7 +85,7 @@ erase_choices() {
     ekey=$1
     shift
     choices "$ekey" "Full/Whole card=0" "None/Nothing=1" "ISO/ISO area=2" "AFNOR/AFNOR area=3" \
-        "Magnetic/Magnetic stripe area=4" "Custom/Custom mask=5" "$@"
+        "Magnetic/Magnetic stripe area=4" "CustomMask/Custom mask=5" "$@"
 }
 
 group() {

@@ -253,8 +253,6 @@ std::vector<Case> Cases(const std::string& variantPpd)
     add({.name = "no PPD", .pages = {colour, colour}, .env = {"PPD=/nonexistent/x.ppd"}});
     add({.name = "no pages"});
     add({.name = "ribbon without class", .ppd = variantPpd, .options = "Rbn=YMCKKHalf", .pages = {colour, colour}});
-    add({.name = "model without card printer", .model = Brival, .ppd = "brival",
-         .pages = {sim::ColourPage(1324, 2112, 600, 600)}});
 
     // Page headers: what the filter takes and what it refuses.
     add({.name = "sRGB page", .pages = {Page([](cups_page_header2_t& h) { h.cupsColorSpace = CUPS_CSPACE_SRGB; })}});
@@ -494,7 +492,6 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"no PPD", "LOG_ERROR The PPD file could not be opened.", true},
         Failure{"no pages", "LOG_ERROR No pages were found.", true},
         Failure{"ribbon without class", "LOG_ERROR Create ribbon failed", false},
-        Failure{"model without card printer", "LOG_ERROR Create printer failed", false},
         Failure{"grey page", "LOG_ERROR Page not supported: 8 bits per colour and 8 bits per pixel", false},
         Failure{"CMY page", "LOG_ERROR Page not supported: colour space 4", false},
         Failure{"banded page", "LOG_ERROR Page not supported: colour order 1", false},

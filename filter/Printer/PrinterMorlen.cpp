@@ -1,0 +1,51 @@
+#include "Printer/PrinterMorlen.h"
+
+#include "Log/log4z.h"
+
+PrinterMorlen::PrinterMorlen(const JobInfo& jobInfo) : CardPrinter(jobInfo)
+{
+}
+
+PrinterMorlen::~PrinterMorlen() = default;
+
+// The contrast command carries the print temperature: the job has no
+// contrast of its own for this printer.
+void PrinterMorlen::PrintSettings()
+{
+    if (!m_pCmdHandler) {
+        return;
+    }
+    const byte temperature = static_cast<byte>(m_jobInfo.RWPrtTemp());
+    m_pCmdHandler->wRWCardType(m_jobInfo.RWCardType());
+    m_pCmdHandler->wRWCardInput(m_jobInfo.RWCardInput());
+    m_pCmdHandler->wRWCardOutput(m_jobInfo.RWCardOutput());
+    m_pCmdHandler->wRWPrintTemperature(temperature);
+    m_pCmdHandler->wRWContrast(temperature);
+    m_pCmdHandler->wRWPrintSpeed(static_cast<byte>(m_jobInfo.RWSpeed()));
+    m_pCmdHandler->wRWErasingTemperature(static_cast<byte>(m_jobInfo.RWEraseTemp()));
+    m_pCmdHandler->wRWSerialStart();
+    m_pCmdHandler->wRWSetCardSurface();
+}
+
+// A blank page is printed too: its erase bitmap still clears the card.
+bool PrinterMorlen::PrintSimplex()
+{
+    if (!m_pCmdHandler) {
+        return false;
+    }
+    PrintSettings();
+    if (!m_pRbnType[FRONT]) {
+        FILTER_LOG(LOG_LEVEL_DEBUG, "No rewritable side to print");
+        return false;
+    }
+    if (!m_pRbnType[FRONT]->SendOnePage()) {
+        return false;
+    }
+    return m_pCmdHandler->wRWCardOut();
+}
+
+bool PrinterMorlen::PrintDuplexNormal()
+{
+    FILTER_LOG(LOG_LEVEL_ERROR, "Printer Morlen prints one side only, duplex refused");
+    return false;
+}

@@ -1,0 +1,207 @@
+#include "Printer/PrinterQuessa.h"
+
+#include <memory>
+
+#include "Log/log4z.h"
+#include "Ribbon/RbnRW.h"
+#include "Ribbon/RbnRW2.h"
+
+namespace {
+
+bool HasInk(const std::unique_ptr<RbnType>& ribbon)
+{
+    return ribbon && ribbon->SideVaild();
+}
+
+} // namespace
+
+PrinterQuessa::PrinterQuessa(const JobInfo& jobInfo) : CardPrinter(jobInfo)
+{
+}
+
+PrinterQuessa::~PrinterQuessa() = default;
+
+bool PrinterQuessa::HasColour(quessa_print_area area)
+{
+    return area == QUESSA_ALL || area == QUESSA_TAVIK;
+}
+
+bool PrinterQuessa::HasRW(quessa_print_area area)
+{
+    return area == QUESSA_ALL || area == QUESSA_RW;
+}
+
+bool PrinterQuessa::SetRibbon(xImage* pxImage)
+{
+    if (!pxImage) {
+        return false;
+    }
+    const side_t side = m_jobInfo.Side();
+
+    // The rewritable layer takes the page as rendered.
+    xImage* copy = new xImage();
+    pxImage->CopyTo(copy, true);
+    RbnRW2* rw = new RbnRW2(m_jobInfo, copy);
+    rw->SetJobInfo(m_jobInfo);
+    rw->SetCmdHandler(m_pCmdHandler);
+    rw->CreatePage();
+    m_pRbnType2[side].reset(rw);
+
+    // The colour layer keeps clear of the erase area by the margin. The
+    // mask is made at the page's own size, so that it always applies.
+    const std::string path = m_jobInfo.ConfigFolder() + RbnRW::GetEraseMask(m_jobInfo.RWErasing());
+    xImage mask;
+    bool read = false;
+    RbnRW2::LoadAndFormatMask(path, &mask, pxImage->GetWidth(), pxImage->GetHeight(),
+                              m_jobInfo.QuessaHorOffsetOfErasable(), m_jobInfo.QuessaVerOffsetOfErasable(), &read);
+    if (!read) {
+        FILTER_LOG(LOG_LEVEL_ERROR, "Erase mask %s cannot be read: the side is erased whole and gets no colour",
+                   path.c_str());
+    }
+    pxImage->CombiMask(&mask, MASK_VALID_WHITE, m_jobInfo.QuessaMarginOfNonErasable(), 255);
+    // The colour panels go out last row first; the rewritable copy keeps
+    // the rendered order.
+    pxImage->FlipVertical();
+
+    RbnType* rt = CreateRibbon(pxImage);
+    if (!rt) {
+        return false;
+    }
+    rt->SetJobInfo(m_jobInfo);
+    rt->SetCmdHandler(m_pCmdHandler);
+    rt->CreatePage();
+    rt->CombiMask(&mask);
+    m_pRbnType[side].reset(rt);
+    return true;
+}
+
+void PrinterQuessa::PrintSettings()
+{
+    if (!m_pCmdHandler) {
+        return;
+    }
+    const bool read = m_jobInfo.Bidirection();
+    const byte temperature = static_cast<byte>(m_jobInfo.RWPrtTemp());
+    m_pCmdHandler->wrRWEnter(read);
+    m_pCmdHandler->wRWCardType(m_jobInfo.RWCardType());
+    m_pCmdHandler->wRWPrintTemperature(temperature);
+    m_pCmdHandler->wRWContrast(temperature);
+    m_pCmdHandler->wRWPrintSpeed(static_cast<byte>(m_jobInfo.RWSpeed()));
+    m_pCmdHandler->wRWErasingTemperature(static_cast<byte>(m_jobInfo.RWEraseTemp()));
+    m_pCmdHandler->wrRWLeave(read);
+}
+
+// The rewritable layer of a side is sent whatever the page holds, and
+// whole even with the split ribbon, which concerns the colour layer only.
+bool PrinterQuessa::SendRW(side_t side)
+{
+    if (!m_pRbnType2[side]) {
+        FILTER_LOG(LOG_LEVEL_DEBUG, "No rewritable layer for side %d", side);
+        return false;
+    }
+    return m_pRbnType2[side]->SendOnePage();
+}
+
+bool PrinterQuessa::PrintTavik()
+{
+    if (!HasInk(m_pRbnType[FRONT])) {
+        return true;
+    }
+    if (m_jobInfo.IsFrontToBack() && !(m_pCmdHandler && m_pCmdHandler->wrReverseCard(m_jobInfo.Bidirection(), 0))) {
+        return false;
+    }
+    return m_pRbnType[FRONT]->SendOnePage();
+}
+
+bool PrinterQuessa::PrintRW()
+{
+    PrintSettings();
+    if (m_jobInfo.IsFrontToBack() && !(m_pCmdHandler && m_pCmdHandler->wrReverseCard(m_jobInfo.Bidirection(), 0))) {
+        return false;
+    }
+    return SendRW(FRONT);
+}
+
+bool PrinterQuessa::PrintSimplex()
+{
+    if (!m_pCmdHandler) {
+        return false;
+    }
+    const bool read = m_jobInfo.Bidirection();
+    if (!m_pCmdHandler->wrFeedCard(read, SEND_CARD_NORMAL)) {
+        return false;
+    }
+    const quessa_print_area area = m_jobInfo.QuessaPrintArea();
+    if (HasColour(area) && !PrintTavik()) {
+        return false;
+    }
+    if (HasRW(area) && !PrintRW()) {
+        return false;
+    }
+    return m_pCmdHandler->wrOutCard(read);
+}
+
+// A failed front layer ends the card: no turn, no back, no eject.
+bool PrinterQuessa::PrintTavikFront()
+{
+    bool ok = true;
+    if (HasInk(m_pRbnType[FRONT])) {
+        RbnType* front = m_pRbnType[FRONT].get();
+        ok = m_jobInfo.IsNeedSplit() ? front->SendSplitFirstPart() : front->SendOnePage();
+    }
+    FILTER_LOG(LOG_LEVEL_DEBUG, "m_pRbnType[BACK] is %p", static_cast<void*>(m_pRbnType[BACK].get()));
+    return ok;
+}
+
+bool PrinterQuessa::PrintRWFront()
+{
+    PrintSettings();
+    const bool ok = SendRW(FRONT);
+    FILTER_LOG(LOG_LEVEL_DEBUG, "m_pRbnType2[BACK] is %p", static_cast<void*>(m_pRbnType2[BACK].get()));
+    return ok;
+}
+
+bool PrinterQuessa::PrintTavikBack()
+{
+    if (!HasInk(m_pRbnType[BACK])) {
+        return true;
+    }
+    RbnType* back = m_pRbnType[BACK].get();
+    return m_jobInfo.IsNeedSplit() ? back->SendSplitSecondPart() : back->SendOnePage();
+}
+
+bool PrinterQuessa::PrintRWBack()
+{
+    PrintSettings();
+    return SendRW(BACK);
+}
+
+bool PrinterQuessa::PrintDuplexNormal()
+{
+    if (!m_pCmdHandler) {
+        return false;
+    }
+    const bool read = m_jobInfo.Bidirection();
+    if (!m_pCmdHandler->wrFeedCard(read, SEND_CARD_NORMAL)) {
+        return false;
+    }
+    const quessa_print_area front = m_jobInfo.QuessaPrintArea();
+    if (HasColour(front) && !PrintTavikFront()) {
+        return false;
+    }
+    if (HasRW(front) && !PrintRWFront()) {
+        return false;
+    }
+    // The card is turned whatever the back holds.
+    if (!m_pCmdHandler->wrReverseCard(read, 0)) {
+        return false;
+    }
+    const quessa_print_area back = m_jobInfo.QuessaPrintAreaB();
+    if (HasColour(back) && !PrintTavikBack()) {
+        return false;
+    }
+    if (HasRW(back) && !PrintRWBack()) {
+        return false;
+    }
+    return m_pCmdHandler->wrOutCard(read);
+}
