@@ -109,21 +109,7 @@ RasterProc::~RasterProc()
     s_instance = nullptr;
     m_pCmdHandler.reset();
     // Normally the end of document has closed these already.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    if (m_ppd) {
-        ppdClose(m_ppd);
-        m_ppd = nullptr;
-    }
-#pragma GCC diagnostic pop
-    if (m_ras) {
-        cupsRasterClose(m_ras);
-        m_ras = nullptr;
-    }
-    if (m_fd > 0) {
-        close(m_fd);
-        m_fd = 0;
-    }
+    CloseInput();
     log4z::ILog4zManager::getInstance()->stop();
 }
 
@@ -462,6 +448,16 @@ void RasterProc::EndDoc()
             m_statHandler.Check();
         }
     }
+    CloseInput();
+    if (m_page == 0) {
+        FILTER_LOG(LOG_LEVEL_ERROR, "No pages were found.");
+    }
+}
+
+// Closes what the start of document opened: the PPD, the raster stream and
+// the input file (standard input stays open).
+void RasterProc::CloseInput()
+{
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     if (m_ppd) {
@@ -473,11 +469,8 @@ void RasterProc::EndDoc()
         cupsRasterClose(m_ras);
         m_ras = nullptr;
     }
-    if (m_fd != 0) {
+    if (m_fd > 0) {
         close(m_fd);
         m_fd = 0;
-    }
-    if (m_page == 0) {
-        FILTER_LOG(LOG_LEVEL_ERROR, "No pages were found.");
     }
 }

@@ -46,6 +46,7 @@ private:
     bool PageProc();
     bool EndPage();
     void EndDoc();
+    void CloseInput();
 
     bool CheckArgc();
     bool OpenPageStream();

@@ -80,6 +80,13 @@ levels() {
     ui_close "$key"
 }
 
+# picture F|B: brightness, contrast and saturation of the front or the back.
+picture() {
+    for setting in Brightness/Brightness Contrast/Contrast Saturate/Saturation; do
+        levels "${setting%/*}$1" "${setting#*/}" -100 100 10 100 0
+    done
+}
+
 # erase_choices KEYWORD [more choices]: the erase patterns of a side.
 erase_choices() {
     ekey=$1
@@ -203,15 +210,11 @@ EOF
     else
         group "Front/Picture"
     fi
-    levels BrightnessF "Brightness" -100 100 10 100 0
-    levels ContrastF "Contrast" -100 100 10 100 0
-    levels SaturateF "Saturation" -100 100 10 100 0
+    picture F
     endgroup Front
     if has colour; then
         group "Back/Back Side Picture"
-        levels BrightnessB "Brightness" -100 100 10 100 0
-        levels ContrastB "Contrast" -100 100 10 100 0
-        levels SaturateB "Saturation" -100 100 10 100 0
+        picture B
         endgroup Back
     fi
 

@@ -20,7 +20,13 @@ options=${2:-}
 ./scripts/build.sh build
 
 mkdir -p "$out"
-rm -f "$out"/*.png "$out/sample-card.ras" "$out/sample-card.bin" "$out/commands.txt"
+# Only what an earlier run wrote: the folder may hold pictures of its own.
+if [ -f "$out/commands.txt" ]; then
+    sed -n -e 's/^# panel picture //p' "$out/commands.txt" | while IFS= read -r picture; do
+        rm -f "$picture"
+    done
+fi
+rm -f "$out/sample-card.ras" "$out/sample-card.bin" "$out/commands.txt"
 
 # CUPS raster as the scheduler would hand it to the filter: the PPD's card
 # page size, 300 dpi, 24-bit RGB.

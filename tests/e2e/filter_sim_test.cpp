@@ -429,11 +429,13 @@ TEST_F(Job, PrintsNothingWhenThePrinterCannotBeAsked)
     EXPECT_TRUE(silent.result.Exited(1));
     EXPECT_EQ(silent.Seq(), "status");
     EXPECT_GE(silent.result.seconds, 15.0);
+    EXPECT_TRUE(e2e::Has(silent.log, "Select time out!"));
 
+    // A back channel that is gone ends the query at once, without that wait.
     const Outcome& closed = Of("closed back channel");
     EXPECT_TRUE(closed.result.Exited(1));
     EXPECT_EQ(closed.Seq(), "status");
-    EXPECT_LT(closed.result.seconds, 10.0);
+    EXPECT_FALSE(e2e::Has(closed.log, "Select time out!"));
 
     // A printer that stays busy is asked until the job is cancelled.
     const Outcome& busy = Of("never ready until SIGTERM");
