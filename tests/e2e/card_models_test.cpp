@@ -54,24 +54,7 @@ struct Outcome {
     sim::Result result;
     std::string log;
     std::string folder; // the model's configuration folder
-    // Commands without status queries unless asked: panels by their code,
-    // the turn, transfer and card-type commands with their mode.
-    std::string Steps(bool withStatus = false) const
-    {
-        std::string steps;
-        for (const sim::Command& cmd : result.commands) {
-            if (!withStatus && cmd.IsStatusRequest()) {
-                continue;
-            }
-            std::string step = cmd.kind == sim::Kind::Panel || cmd.kind == sim::Kind::PanelFrame ? cmd.colorCode
-                                                                                                 : cmd.name;
-            if ((cmd.name == "reverse" || cmd.name == "transfer" || cmd.name == "cardType") && cmd.mode >= 0) {
-                step += std::to_string(cmd.mode);
-            }
-            steps += (steps.empty() ? "" : " ") + step;
-        }
-        return steps;
-    }
+    std::string Steps(bool withStatus = false) const { return result.Steps(withStatus); }
     // The data of the n-th command of that name or panel code.
     const std::vector<uint8_t>* Data(const std::string& what, size_t n = 0) const
     {
