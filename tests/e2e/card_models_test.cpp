@@ -460,7 +460,13 @@ TEST_F(Job, QuessaTurnsEveryTwoSidedCard)
     EXPECT_EQ(DiffDots(*all.Data("ErBitMap", 1), 656, rwtest::NoDots()), "");
     EXPECT_EQ(YellowAt(all, 150, 200, 0), 0);
     EXPECT_NE(YellowAt(all, 150, 200, 1), 0);
-    EXPECT_TRUE(e2e::Has(all.log, "Delete rbnType2 back"));
+    // The card printer empties its four slots, colour layers first.
+    size_t at = 0;
+    for (const char* text :
+         {"Delete rbnType front", "Delete rbnType back", "Delete rbnType2 front", "Delete rbnType2 back"}) {
+        at = all.log.find(text, at);
+        ASSERT_NE(at, std::string::npos) << text;
+    }
 
     // A blank back with only its colour layer is still turned to.
     const Outcome& mixed = Of("quessa duplex rewritable front, colour back");
