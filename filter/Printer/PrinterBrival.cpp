@@ -54,7 +54,10 @@ bool PrinterBrival::TransferSide(side_t side, bool (RbnType::*send)())
     return TwiceTransContentBlank();
 }
 
-bool PrinterBrival::PrintSimplex()
+// Feed and card type 0, the card's sides, eject and card type 1. The
+// closing card type comes after the eject; its failure, like that of a
+// side's panels, still fails the card.
+bool PrinterBrival::PrintCard(bool (PrinterBrival::*sides)())
 {
     if (!m_pCmdHandler) {
         return false;
@@ -65,21 +68,27 @@ bool PrinterBrival::PrintSimplex()
     if (!m_pCmdHandler->wrFeedCard(read, SEND_CARD_NORMAL) || !m_pCmdHandler->wrCardType(type, 0, read)) {
         return false;
     }
-    if (HasInk(FRONT)) {
-        FILTER_LOG(LOG_LEVEL_DEBUG, "Ribbon front is valid");
-        if (m_jobInfo.IsFrontToBack() && !m_pCmdHandler->wrReverseCard(read, 0)) {
-            return false;
-        }
-        if (!TransferSide(FRONT, &RbnType::SendOnePage)) {
-            return false;
-        }
-    }
-    if (!m_pCmdHandler->wrOutCard(read)) {
+    if (!(this->*sides)() || !m_pCmdHandler->wrOutCard(read)) {
         return false;
     }
-    // The closing card type comes after the eject; its failure still fails
-    // the card.
     return m_pCmdHandler->wrCardType(type, 1, read) && !m_panelsFailed;
+}
+
+bool PrinterBrival::PrintSimplex()
+{
+    return PrintCard(&PrinterBrival::PrintOneSide);
+}
+
+bool PrinterBrival::PrintOneSide()
+{
+    if (!HasInk(FRONT)) {
+        return true;
+    }
+    FILTER_LOG(LOG_LEVEL_DEBUG, "Ribbon front is valid");
+    if (m_jobInfo.IsFrontToBack() && !m_pCmdHandler->wrReverseCard(m_jobInfo.Bidirection(), 0)) {
+        return false;
+    }
+    return TransferSide(FRONT, &RbnType::SendOnePage);
 }
 
 bool PrinterBrival::PrintFront()
@@ -108,20 +117,10 @@ bool PrinterBrival::PrintBack()
 
 bool PrinterBrival::PrintDuplexNormal()
 {
-    if (!m_pCmdHandler) {
-        return false;
-    }
-    m_panelsFailed = false;
-    const bool read = m_jobInfo.Bidirection();
-    const card_type type = m_jobInfo.CardType();
-    if (!m_pCmdHandler->wrFeedCard(read, SEND_CARD_NORMAL) || !m_pCmdHandler->wrCardType(type, 0, read)) {
-        return false;
-    }
-    if (!PrintFront() || !PrintBack()) {
-        return false;
-    }
-    if (!m_pCmdHandler->wrOutCard(read)) {
-        return false;
-    }
-    return m_pCmdHandler->wrCardType(type, 1, read) && !m_panelsFailed;
+    return PrintCard(&PrinterBrival::PrintBothSides);
+}
+
+bool PrinterBrival::PrintBothSides()
+{
+    return PrintFront() && PrintBack();
 }

@@ -26,6 +26,9 @@ public:
     bool TwiceTransContentBlank();
 
 private:
+    bool PrintCard(bool (PrinterBrival::*sides)());
+    bool PrintOneSide();
+    bool PrintBothSides();
     bool SecondTransfer(twice_transfer_t when, bool turnFirst);
     // A printed side: its panels by send and its transfers. A failure of
     // the panels does not stop the card, which is transferred and ejected
