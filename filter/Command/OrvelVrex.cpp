@@ -75,15 +75,10 @@ Cmd OrvelVrex::EncodeFrame(const byte* pHead, size_t headSize, const byte* pTail
     if (cmdType < CMD_INIT || cmdType >= CMD_MAX) {
         return Cmd(0);
     }
-    if (pHead == nullptr) {
-        headSize = 0;
-        copyLen = 0;
-    }
-    if (pTail == nullptr) {
-        tailSize = 0;
-    }
-    if (copyLen > headSize) {
-        copyLen = headSize;
+    // The frame holds the header and copyLen bytes; a length the buffer
+    // cannot take gives no frame.
+    if (copyLen > static_cast<size_t>(INT32_MAX - HEADER_LEN)) {
+        return Cmd(0);
     }
 
     HEADER_INFO header;
@@ -105,8 +100,10 @@ Cmd OrvelVrex::EncodeFrame(const byte* pHead, size_t headSize, const byte* pTail
         return cmd;
     }
     memcpy(cmd.Data(), &header, HEADER_LEN);
-    if (copyLen > 0) {
-        memcpy(cmd.Data() + HEADER_LEN, pHead, copyLen);
+    // Only bytes the payload has are copied; the rest of the frame stays zero.
+    const size_t copied = pHead == nullptr ? 0 : copyLen < headSize ? copyLen : headSize;
+    if (copied > 0) {
+        memcpy(cmd.Data() + HEADER_LEN, pHead, copied);
     }
     return cmd;
 }

@@ -19,6 +19,8 @@ typedef struct _Header_Info {
     byte pszDataCheckSum[2];
 } HEADER_INFO;
 
+static_assert(sizeof(HEADER_INFO) == 20, "the frame header is 20 bytes on the wire");
+
 class OrvelVrex : public Vrex {
 public:
     enum CMD_TYPE {
@@ -49,8 +51,9 @@ public:
     Cmd MakeTransfer(byte mode) override;
     Cmd MakeCardType(card_type_e type, byte mode) override;
 
-    // One frame: header over the payload, then the first copyLen payload
-    // bytes. Payload and serial text may be absent.
+    // One frame: header over the payload, then copyLen bytes, the payload's
+    // first ones (zeros where it has none). Payload and serial text may be
+    // absent.
     Cmd EncodeCMD(const byte* pData, size_t dataSize, int cmdType, size_t copyLen,
                   const char* pszSerial);
 

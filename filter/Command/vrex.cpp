@@ -35,6 +35,20 @@ Cmd MakeHeadCommand(Vrex& vrex, int32_t len, byte letter)
     return cmd;
 }
 
+// A five-byte text prefix, one letter (0x00 for a value without one) and
+// the closing CR, which the clamped index puts into the last byte.
+Cmd MakeLetterCommand(const char* prefix, byte letter)
+{
+    Cmd cmd(7);
+    if (cmd.IsEmpty()) {
+        return cmd;
+    }
+    memcpy(cmd.Data(), prefix, 5);
+    cmd[5] = letter;
+    cmd[cmd.GetLen()] = 0x0D;
+    return cmd;
+}
+
 // Card stock names, indexed by rw_card_type_e.
 const char* const RW_CARD_NAMES[] = {"mblack", "mblue", "rblack", "custom1", "custom2", "custom3"};
 
@@ -208,35 +222,25 @@ Cmd Vrex::MakeRWCardType(rw_card_type_e type)
 
 Cmd Vrex::MakeRWCardOutput(rw_card_output_e output)
 {
-    Cmd cmd(7);
-    if (cmd.IsEmpty()) {
-        return cmd;
-    }
-    memcpy(cmd.Data(), "\x1BPme;", 5);
+    byte letter = 0x00;
     switch (output) {
-    case RW_CARD_OUTPUT_HOPPER: cmd[5] = 'a'; break;
-    case RW_CARD_OUTPUT_MANUAL: cmd[5] = 'm'; break;
-    default: cmd[5] = 0x00; break;
+    case RW_CARD_OUTPUT_HOPPER: letter = 'a'; break;
+    case RW_CARD_OUTPUT_MANUAL: letter = 'm'; break;
+    default: break;
     }
-    cmd[cmd.GetLen()] = 0x0D;
-    return cmd;
+    return MakeLetterCommand("\x1BPme;", letter);
 }
 
 Cmd Vrex::MakeRWCardInput(rw_card_input_e input)
 {
-    Cmd cmd(7);
-    if (cmd.IsEmpty()) {
-        return cmd;
-    }
-    memcpy(cmd.Data(), "\x1BPmi;", 5);
+    byte letter = 0x00;
     switch (input) {
-    case RW_CARD_INPUT_FEEDER: cmd[5] = 'F'; break;
-    case RW_CARD_INPUT_MANUAL: cmd[5] = 'M'; break;
-    case RW_CARD_INPUT_AUTO: cmd[5] = 'B'; break;
-    default: cmd[5] = 0x00; break;
+    case RW_CARD_INPUT_FEEDER: letter = 'F'; break;
+    case RW_CARD_INPUT_MANUAL: letter = 'M'; break;
+    case RW_CARD_INPUT_AUTO: letter = 'B'; break;
+    default: break;
     }
-    cmd[cmd.GetLen()] = 0x0D;
-    return cmd;
+    return MakeLetterCommand("\x1BPmi;", letter);
 }
 
 Cmd Vrex::MakeSetting(const char* prefix, byte value)

@@ -168,3 +168,22 @@ void CardPrinter::SetRibbon2(RbnType* rbnType)
 {
     m_pRbnType2[m_jobInfo.Side()].reset(rbnType);
 }
+
+bool CardPrinter::HasInk(side_t side) const
+{
+    return m_pRbnType[side] && m_pRbnType[side]->SideVaild();
+}
+
+// The contrast command carries the print temperature: the job has no
+// contrast of its own for the rewritable layer.
+void CardPrinter::SendRWLevels()
+{
+    if (!m_pCmdHandler) {
+        return;
+    }
+    const byte temperature = static_cast<byte>(m_jobInfo.RWPrtTemp());
+    m_pCmdHandler->wRWPrintTemperature(temperature);
+    m_pCmdHandler->wRWContrast(temperature);
+    m_pCmdHandler->wRWPrintSpeed(static_cast<byte>(m_jobInfo.RWSpeed()));
+    m_pCmdHandler->wRWErasingTemperature(static_cast<byte>(m_jobInfo.RWEraseTemp()));
+}

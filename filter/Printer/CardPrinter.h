@@ -45,6 +45,11 @@ protected:
     // Store a ribbon as the current side's (second-layer) ribbon.
     void SetRibbon(RbnType* rbnType);
     void SetRibbon2(RbnType* rbnType);
+    // Whether the side's (colour) ribbon is there and carries ink.
+    bool HasInk(side_t side) const;
+    // The rewritable print temperature, contrast, print speed and erasing
+    // temperature commands; their results do not stop the card.
+    void SendRWLevels();
 
     JobInfo m_jobInfo;
     std::unique_ptr<RbnType> m_pRbnType[NumberOfSide];

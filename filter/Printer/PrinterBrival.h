@@ -26,9 +26,14 @@ public:
     bool TwiceTransContentBlank();
 
 private:
-    // Sends a side's panels. Their failure does not stop the card, which
-    // is transferred and ejected all the same, but it fails the card.
-    void SendPanels(RbnType* ribbon, bool (RbnType::*send)(), const char* side);
+    bool PrintCard(bool (PrinterBrival::*sides)());
+    bool PrintOneSide();
+    bool PrintBothSides();
+    bool SecondTransfer(twice_transfer_t when, bool turnFirst);
+    // A printed side: its panels by send and its transfers. A failure of
+    // the panels does not stop the card, which is transferred and ejected
+    // all the same, but it fails the card.
+    bool TransferSide(side_t side, bool (RbnType::*send)());
 
     bool m_panelsFailed;
 };

@@ -8,21 +8,15 @@ PrinterMorlen::PrinterMorlen(const JobInfo& jobInfo) : CardPrinter(jobInfo)
 
 PrinterMorlen::~PrinterMorlen() = default;
 
-// The contrast command carries the print temperature: the job has no
-// contrast of its own for this printer.
 void PrinterMorlen::PrintSettings()
 {
     if (!m_pCmdHandler) {
         return;
     }
-    const byte temperature = static_cast<byte>(m_jobInfo.RWPrtTemp());
     m_pCmdHandler->wRWCardType(m_jobInfo.RWCardType());
     m_pCmdHandler->wRWCardInput(m_jobInfo.RWCardInput());
     m_pCmdHandler->wRWCardOutput(m_jobInfo.RWCardOutput());
-    m_pCmdHandler->wRWPrintTemperature(temperature);
-    m_pCmdHandler->wRWContrast(temperature);
-    m_pCmdHandler->wRWPrintSpeed(static_cast<byte>(m_jobInfo.RWSpeed()));
-    m_pCmdHandler->wRWErasingTemperature(static_cast<byte>(m_jobInfo.RWEraseTemp()));
+    SendRWLevels();
     m_pCmdHandler->wRWSerialStart();
     m_pCmdHandler->wRWSetCardSurface();
 }

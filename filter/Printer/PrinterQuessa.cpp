@@ -6,15 +6,6 @@
 #include "Ribbon/RbnRW.h"
 #include "Ribbon/RbnRW2.h"
 
-namespace {
-
-bool HasInk(const std::unique_ptr<RbnType>& ribbon)
-{
-    return ribbon && ribbon->SideVaild();
-}
-
-} // namespace
-
 PrinterQuessa::PrinterQuessa(const JobInfo& jobInfo) : CardPrinter(jobInfo)
 {
 }
@@ -81,13 +72,9 @@ void PrinterQuessa::PrintSettings()
         return;
     }
     const bool read = m_jobInfo.Bidirection();
-    const byte temperature = static_cast<byte>(m_jobInfo.RWPrtTemp());
     m_pCmdHandler->wrRWEnter(read);
     m_pCmdHandler->wRWCardType(m_jobInfo.RWCardType());
-    m_pCmdHandler->wRWPrintTemperature(temperature);
-    m_pCmdHandler->wRWContrast(temperature);
-    m_pCmdHandler->wRWPrintSpeed(static_cast<byte>(m_jobInfo.RWSpeed()));
-    m_pCmdHandler->wRWErasingTemperature(static_cast<byte>(m_jobInfo.RWEraseTemp()));
+    SendRWLevels();
     m_pCmdHandler->wrRWLeave(read);
 }
 
@@ -104,7 +91,7 @@ bool PrinterQuessa::SendRW(side_t side)
 
 bool PrinterQuessa::PrintTavik()
 {
-    if (!HasInk(m_pRbnType[FRONT])) {
+    if (!HasInk(FRONT)) {
         return true;
     }
     if (m_jobInfo.IsFrontToBack() && !(m_pCmdHandler && m_pCmdHandler->wrReverseCard(m_jobInfo.Bidirection(), 0))) {
@@ -145,7 +132,7 @@ bool PrinterQuessa::PrintSimplex()
 bool PrinterQuessa::PrintTavikFront()
 {
     bool ok = true;
-    if (HasInk(m_pRbnType[FRONT])) {
+    if (HasInk(FRONT)) {
         RbnType* front = m_pRbnType[FRONT].get();
         ok = m_jobInfo.IsNeedSplit() ? front->SendSplitFirstPart() : front->SendOnePage();
     }
@@ -163,7 +150,7 @@ bool PrinterQuessa::PrintRWFront()
 
 bool PrinterQuessa::PrintTavikBack()
 {
-    if (!HasInk(m_pRbnType[BACK])) {
+    if (!HasInk(BACK)) {
         return true;
     }
     RbnType* back = m_pRbnType[BACK].get();

@@ -2,15 +2,6 @@
 
 #include "Log/log4z.h"
 
-namespace {
-
-bool HasInk(const std::unique_ptr<RbnType>& ribbon)
-{
-    return ribbon && ribbon->SideVaild();
-}
-
-} // namespace
-
 PrinterTavik::PrinterTavik(const JobInfo& jobInfo) : CardPrinter(jobInfo)
 {
 }
@@ -27,7 +18,7 @@ bool PrinterTavik::PrintSimplex()
     if (!m_pCmdHandler->wrFeedCard(read, SEND_CARD_NORMAL)) {
         return false;
     }
-    if (HasInk(m_pRbnType[FRONT])) {
+    if (HasInk(FRONT)) {
         if (m_jobInfo.IsFrontToBack() && !m_pCmdHandler->wrReverseCard(read, 0)) {
             return false;
         }
@@ -51,14 +42,14 @@ bool PrinterTavik::PrintDuplexNormal()
     if (!m_pCmdHandler->wrFeedCard(read, SEND_CARD_NORMAL)) {
         return false;
     }
-    if (HasInk(m_pRbnType[FRONT])) {
+    if (HasInk(FRONT)) {
         RbnType* front = m_pRbnType[FRONT].get();
         if (!(split ? front->SendSplitFirstPart() : front->SendOnePage())) {
             return false;
         }
     }
     FILTER_LOG(LOG_LEVEL_DEBUG, "m_pRbnType[BACK] is %p", static_cast<void*>(m_pRbnType[BACK].get()));
-    if (HasInk(m_pRbnType[BACK])) {
+    if (HasInk(BACK)) {
         RbnType* back = m_pRbnType[BACK].get();
         if (!m_pCmdHandler->wrReverseCard(read, 0)) {
             return false;

@@ -54,24 +54,7 @@ struct Outcome {
     sim::Result result;
     std::string log;
     std::string folder; // the model's configuration folder
-    // Commands without status queries unless asked: panels by their code,
-    // the turn, transfer and card-type commands with their mode.
-    std::string Steps(bool withStatus = false) const
-    {
-        std::string steps;
-        for (const sim::Command& cmd : result.commands) {
-            if (!withStatus && cmd.IsStatusRequest()) {
-                continue;
-            }
-            std::string step = cmd.kind == sim::Kind::Panel || cmd.kind == sim::Kind::PanelFrame ? cmd.colorCode
-                                                                                                 : cmd.name;
-            if ((cmd.name == "reverse" || cmd.name == "transfer" || cmd.name == "cardType") && cmd.mode >= 0) {
-                step += std::to_string(cmd.mode);
-            }
-            steps += (steps.empty() ? "" : " ") + step;
-        }
-        return steps;
-    }
+    std::string Steps(bool withStatus = false) const { return result.Steps(withStatus); }
     // The data of the n-th command of that name or panel code.
     const std::vector<uint8_t>* Data(const std::string& what, size_t n = 0) const
     {
@@ -477,7 +460,13 @@ TEST_F(Job, QuessaTurnsEveryTwoSidedCard)
     EXPECT_EQ(DiffDots(*all.Data("ErBitMap", 1), 656, rwtest::NoDots()), "");
     EXPECT_EQ(YellowAt(all, 150, 200, 0), 0);
     EXPECT_NE(YellowAt(all, 150, 200, 1), 0);
-    EXPECT_TRUE(e2e::Has(all.log, "Delete rbnType2 back"));
+    // The card printer empties its four slots, colour layers first.
+    size_t at = 0;
+    for (const char* text :
+         {"Delete rbnType front", "Delete rbnType back", "Delete rbnType2 front", "Delete rbnType2 back"}) {
+        at = all.log.find(text, at);
+        ASSERT_NE(at, std::string::npos) << text;
+    }
 
     // A blank back with only its colour layer is still turned to.
     const Outcome& mixed = Of("quessa duplex rewritable front, colour back");

@@ -196,6 +196,22 @@ std::string Result::Listing() const
     return out;
 }
 
+std::string Result::Steps(bool withStatus) const
+{
+    std::string steps;
+    for (const Command& c : commands) {
+        if (!withStatus && c.IsStatusRequest()) {
+            continue;
+        }
+        std::string step = c.kind == Kind::Panel || c.kind == Kind::PanelFrame ? c.colorCode : c.name;
+        if ((c.name == "reverse" || c.name == "transfer" || c.name == "cardType") && c.mode >= 0) {
+            step += std::to_string(c.mode);
+        }
+        steps += (steps.empty() ? "" : " ") + step;
+    }
+    return steps;
+}
+
 Printer::Printer(printer_t model) : m_model(model)
 {
 }

@@ -71,6 +71,10 @@ struct Result {
     std::vector<const Command*> Named(const std::string& name) const;
     // One line per command, as Describe gives it.
     std::string Listing() const;
+    // The commands by name, joined by spaces: panels by their colour code,
+    // the turn, transfer and card-type commands with their mode ("reverse0",
+    // "cardType1"); status queries only when asked.
+    std::string Steps(bool withStatus = false) const;
 };
 
 class Printer {

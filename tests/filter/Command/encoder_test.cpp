@@ -209,6 +209,18 @@ const Vector ORVEL_VECTORS[] = {
     {"type outside the table", [] { return g_orvel.EncodeCMD(nullptr, 0, OrvelVrex::CMD_MAX, 0, nullptr); },
      Bytes()},
     {"negative type", [] { return g_orvel.EncodeCMD(nullptr, 0, -1, 0, nullptr); }, Bytes()},
+    {"frame without payload keeps its size and length",
+     [] { return g_orvel.EncodeCMD(nullptr, 8, OrvelVrex::CMD_EJECTCARD, 8, nullptr); },
+     Hex("FE DC BA 98 1B 08 00 00 00 00 01 00 08 00 00 00 58 03 00 00", 28)},
+    {"count to copy beyond the payload is zero-filled",
+     [] {
+         static const byte two[2] = {0x01, 0x02};
+         return g_orvel.EncodeCMD(two, sizeof(two), OrvelVrex::CMD_TRANSFER, 8, nullptr);
+     },
+     Hex("FE DC BA 98 1B 06 00 00 00 00 01 00 02 00 00 00 50 03 03 00 01 02", 28)},
+    {"count to copy too large for a buffer",
+     [] { return g_orvel.EncodeCMD(nullptr, 0, OrvelVrex::CMD_INIT, static_cast<size_t>(1) << 32, nullptr); },
+     Bytes()},
     {"init frame with a serial text",
      [] { return g_orvel.EncodeCMD(nullptr, 0, OrvelVrex::CMD_INIT, 0, "AB"); },
      Hex("FE DC BA 98 1B 01 00 00 41 42 01 00 00 00 00 00 CC 03 00 00")},

@@ -74,24 +74,7 @@ struct CardRun {
     sim::Result result;
     bool ok = false;
     std::string log;
-    // Commands without status queries: panels by their code, the turn,
-    // transfer and card-type commands with their mode.
-    std::string Steps() const
-    {
-        std::string steps;
-        for (const sim::Command& cmd : result.commands) {
-            if (cmd.IsStatusRequest()) {
-                continue;
-            }
-            std::string step = cmd.kind == sim::Kind::Panel || cmd.kind == sim::Kind::PanelFrame ? cmd.colorCode
-                                                                                                 : cmd.name;
-            if ((cmd.name == "reverse" || cmd.name == "transfer" || cmd.name == "cardType") && cmd.mode >= 0) {
-                step += std::to_string(cmd.mode);
-            }
-            steps += (steps.empty() ? "" : " ") + step;
-        }
-        return steps;
-    }
+    std::string Steps() const { return result.Steps(); }
 };
 
 // Runs body in a child with a command handler for the model; the card's
