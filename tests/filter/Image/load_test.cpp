@@ -118,19 +118,6 @@ std::vector<byte> PackRows(const Grid& picture, uint bpp, bool topDown)
     return out;
 }
 
-uint IndexAt(xImage& img, uint x, uint y)
-{
-    const byte* row = img.GetScanLine(static_cast<int>(y));
-    switch (img.GetBpp()) {
-    case 1:
-        return (row[x / 8] >> (7 - x % 8)) & 1;
-    case 4:
-        return x % 2 ? row[x / 2] & 15 : row[x / 2] >> 4;
-    default:
-        return row[x];
-    }
-}
-
 // The image's rows as the picture shows them: top row first, which is the
 // image's last row.
 Grid PictureOf(xImage& img)
