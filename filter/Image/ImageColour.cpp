@@ -10,19 +10,6 @@
 
 #include "Log/log4z.h"
 
-namespace {
-
-inline byte TruncByte(double v)
-{
-    if (!(v > 0.0))
-        return 0;
-    if (v >= 255.0)
-        return 255;
-    return static_cast<byte>(static_cast<int>(v));
-}
-
-} // namespace
-
 bool xImage::ConvertRgbAndBgr()
 {
     PixelBuffer& img = m_xImage;

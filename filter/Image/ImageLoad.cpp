@@ -323,7 +323,9 @@ bool xImage::Load(const char* filename, ENUM_CXIMAGE_FORMATS)
     m_xImage.Clear();
     if (!filename)
         return false;
-    int fd = open(filename, O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO in the mask's place does not wait for a
+    // writer; it is refused below as not a regular file.
+    int fd = open(filename, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat st;

@@ -142,15 +142,6 @@ AxisKernel BuildAxis(uint srcSize, uint dstSize, float scale, bool area, bool la
     return k;
 }
 
-inline byte TruncClamp(double v)
-{
-    if (!(v > 0.0))
-        return 0;
-    if (v >= 255.0)
-        return 255;
-    return static_cast<byte>(static_cast<int>(v));
-}
-
 // Nearest palette entry by the sum of squared differences; the lowest
 // index among equals.
 class PaletteMatcher {
@@ -351,15 +342,15 @@ bool xImage::Resample(uint dstWidth, uint dstHeight, InterpolationMethod method)
         byte* dst = out.Row(dy);
         if (!palette) {
             for (size_t i = 0; i < rowDoubles; ++i)
-                dst[i] = TruncClamp(acc[i] / d);
+                dst[i] = TruncByte(acc[i] / d);
         } else if (ch == 1) {
             for (uint x = 0; x < dstWidth; ++x)
-                out.SetIndex(x, dy, lut[TruncClamp(acc[x] / d)]);
+                out.SetIndex(x, dy, lut[TruncByte(acc[x] / d)]);
         } else {
             for (uint x = 0; x < dstWidth; ++x) {
                 const double* v = acc.data() + 3 * static_cast<size_t>(x);
-                out.SetIndex(x, dy, matcher.Nearest(TruncClamp(v[0] / d), TruncClamp(v[1] / d),
-                                                    TruncClamp(v[2] / d)));
+                out.SetIndex(x, dy, matcher.Nearest(TruncByte(v[0] / d), TruncByte(v[1] / d),
+                                                    TruncByte(v[2] / d)));
             }
         }
     }

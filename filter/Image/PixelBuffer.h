@@ -17,6 +17,17 @@ struct RgbQuad {
     byte reserved;
 };
 
+// A computed channel value as a byte: truncated toward zero, then clamped
+// to 0 ... 255.
+inline byte TruncByte(double v)
+{
+    if (!(v > 0.0))
+        return 0;
+    if (v >= 255.0)
+        return 255;
+    return static_cast<byte>(static_cast<int>(v));
+}
+
 struct PixelBuffer {
     // No image holds more pixel data than this.
     static const uint64_t kMaxDataSize = 268435456;

@@ -62,10 +62,24 @@ inline Bgr GetBgr(xImage& img, uint x, uint y)
     return Bgr{p[0], p[1], p[2]};
 }
 
+// Palette index of a pixel of a 1, 4 or 8-bit image.
+inline uint IndexAt(xImage& img, uint x, uint y)
+{
+    const byte* row = img.GetScanLine(static_cast<int>(y));
+    switch (img.GetBpp()) {
+    case 1:
+        return (row[x / 8] >> (7 - x % 8)) & 1;
+    case 4:
+        return x % 2 ? row[x / 2] & 15 : row[x / 2] >> 4;
+    default:
+        return row[x];
+    }
+}
+
 // Palette index of a pixel of a 1-bit image.
 inline int Bit(xImage& img, uint x, uint y)
 {
-    return (img.GetScanLine(static_cast<int>(y))[x / 8] >> (7 - x % 8)) & 1;
+    return static_cast<int>(IndexAt(img, x, y));
 }
 
 inline void SetBit(xImage& img, uint x, uint y, int v)

@@ -1,6 +1,9 @@
 // Byte swap, saturation, centring, ICC conversion and the blur group.
 #include <lcms2.h>
 
+#include <cstdio>
+#include <string>
+
 #include "ImageTestUtil.h"
 
 using namespace imgtest;
@@ -199,6 +202,83 @@ TEST(ImageColourTransform, Refusals)
     EXPECT_FALSE(rgb.ColorTransform(srgb.c_str(), nullptr));
     xImage grey = Grey({{1}});
     EXPECT_FALSE(grey.ColorTransform(srgb.c_str(), srgb.c_str()));
+}
+
+// Each line of the file that holds the text.
+std::vector<std::string> LinesWith(const std::string& log, const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t from = 0;
+    while (from < log.size()) {
+        size_t end = log.find('\n', from);
+        if (end == std::string::npos)
+            end = log.size();
+        std::string line = log.substr(from, end - from);
+        if (line.find(text) != std::string::npos)
+            lines.push_back(line);
+        from = end + 1;
+    }
+    return lines;
+}
+
+// The lines the image operations log, with their levels and values, in a
+// log file of the test's own.
+TEST(ImageLog, LinesOfTheOperations)
+{
+    TempDir dir;
+    ASSERT_TRUE(SaveProfiles(dir));
+    const std::string srgb = dir.File("sRGB.icc");
+    const std::string missing = dir.File("missing.icc");
+    log4z::ILog4zManager* manager = log4z::ILog4zManager::getInstance();
+    manager->setLoggerPath(log4z::LOG4Z_MAIN_LOGGER_ID, (dir.Path() + "/").c_str());
+    manager->setLoggerName(log4z::LOG4Z_MAIN_LOGGER_ID, "image");
+    ASSERT_TRUE(manager->start());
+
+    xImage rgb;
+    rgb.Create(5, 3, 24);
+    xImage grey = Grey({{1, 2}});
+    rgb.ConvertRgbAndBgr();
+    grey.ConvertRgbAndBgr();
+    rgb.ColorTransform(missing.c_str(), srgb.c_str());
+    rgb.ColorTransform(srgb.c_str(), missing.c_str());
+    rgb.ColorTransform(dir.File("grey.icc").c_str(), srgb.c_str());
+    xImage bits;
+    bits.Create(9, 2, 1);
+    bits.Dither(0);
+    xImage empty;
+    empty.Dither(1);
+    manager->stop();
+
+    FILE* f = fopen(dir.File("image.log").c_str(), "rb");
+    ASSERT_NE(f, nullptr) << "no log file was written";
+    std::string log;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof(buf), f)) > 0;)
+        log.append(buf, n);
+    fclose(f);
+
+    struct Case {
+        std::string text;
+        const char* level;
+    } cases[] = {
+        {"ConvertRgbAndBgr height: 3, width: 5", "LOG_DEBUG"},
+        {"OpenProfileFromFile " + missing + " failed", "LOG_ERROR"},
+        {"cmsCreateTransform failed", "LOG_ERROR"},
+        {"Size of image after dither: 8, width: 9, height: 2, pitch: 4", "LOG_DEBUG"},
+        {"Size of image after dither: 0, width: 0, height: 0, pitch: 0", "LOG_DEBUG"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines = LinesWith(log, c.text);
+        // The missing profile is named once as the input, once as the output.
+        const size_t times = c.text.find("missing") != std::string::npos ? 2 : 1;
+        ASSERT_EQ(lines.size(), times) << c.text << "\n" << log;
+        for (const std::string& line : lines)
+            EXPECT_NE(line.find(c.level), std::string::npos) << line;
+    }
+    // The 8-bit image is not swapped and logs nothing; no profile but the
+    // missing one is named as failing.
+    EXPECT_EQ(LinesWith(log, "ConvertRgbAndBgr").size(), 1u) << log;
+    EXPECT_EQ(LinesWith(log, "OpenProfileFromFile").size(), 2u) << log;
 }
 
 TEST(ImageBlur, KernelAndUniformImages)

@@ -1,11 +1,14 @@
 // Reading picture files: BMP fixtures of every header kind and depth made
 // here byte by byte, broken BMP files, and PNG, JPEG and TIFF files made
 // with their libraries.
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <csetjmp>
 #include <cstdio>
 #include <functional>
+#include <future>
 
 #include <jpeglib.h>
 #include <png.h>
@@ -113,19 +116,6 @@ std::vector<byte> PackRows(const Grid& picture, uint bpp, bool topDown)
         out.insert(out.end(), line.begin(), line.end());
     }
     return out;
-}
-
-uint IndexAt(xImage& img, uint x, uint y)
-{
-    const byte* row = img.GetScanLine(static_cast<int>(y));
-    switch (img.GetBpp()) {
-    case 1:
-        return (row[x / 8] >> (7 - x % 8)) & 1;
-    case 4:
-        return x % 2 ? row[x / 2] & 15 : row[x / 2] >> 4;
-    default:
-        return row[x];
-    }
 }
 
 // The image's rows as the picture shows them: top row first, which is the
@@ -384,6 +374,21 @@ TEST_F(ImageLoad, FilesThatAreNotPictures)
     EXPECT_FALSE(img.Load(m_dir.File("missing.bmp").c_str(), CXIMAGE_FORMAT_BMP));
     EXPECT_TRUE(img.IsEmpty());
     EXPECT_FALSE(img.Load(m_dir.Path().c_str(), CXIMAGE_FORMAT_BMP)); // a folder
+    // A FIFO is no picture and must not wait for a writer. Should the read
+    // block, a writer opened here lets it end, so the test fails, not hangs.
+    const std::string fifo = m_dir.File("fifo.bmp");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::future<bool> read = std::async(std::launch::async, [&fifo]() {
+        xImage pipeImage;
+        return pipeImage.Load(fifo.c_str(), CXIMAGE_FORMAT_BMP);
+    });
+    if (read.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        ADD_FAILURE() << "Load of a FIFO waits for a writer";
+        int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            close(writer);
+    }
+    EXPECT_FALSE(read.get());
     std::vector<byte> gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, ';'};
     EXPECT_FALSE(LoadBytes(img, gif, "mask.gif"));
     std::vector<byte> text(100, 'x');

@@ -142,19 +142,6 @@ uint NearestEntry(const xImage& img, Bgr c)
     return best;
 }
 
-uint IndexAt(xImage& img, uint x, uint y)
-{
-    const byte* row = img.GetScanLine(static_cast<int>(y));
-    switch (img.GetBpp()) {
-    case 1:
-        return (row[x / 8] >> (7 - x % 8)) & 1;
-    case 4:
-        return x % 2 ? row[x / 2] & 15 : row[x / 2] >> 4;
-    default:
-        return row[x];
-    }
-}
-
 void ExpectMatchesReference(xImage& src, uint dw, uint dh, InterpolationMethod method, const std::string& what)
 {
     std::vector<Bgr> expect = RefResample(src, dw, dh, method == IM_LANCZOS);
