@@ -8,6 +8,7 @@
 #include <QDesktopWidget>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
@@ -54,11 +55,18 @@ QByteArray firmwareHead(int fileSize)
     return head;
 }
 
+// A chosen file that can be read to its end: a pipe or a device would block
+// the window or never end.
+bool isPlainFile(const QString &path)
+{
+    return QFileInfo(path).isFile();
+}
+
 // The whole firmware file, or false when it cannot be read whole or is empty.
 bool readFirmware(const QString &path, QByteArray &data)
 {
     QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (!isPlainFile(path) || !file.open(QIODevice::ReadOnly))
         return false;
     const qint64 size = file.size();
     data = file.readAll();
@@ -327,7 +335,8 @@ bool Widget::ChooseImage()
 bool Widget::DetectFormat(FIBITMAP **handle)
 {
     const QByteArray name = imagePath.toUtf8();
-    *handle = FreeImage_Load(FIF_BMP, name.constData(), FIF_LOAD_NOPIXELS);
+    *handle = isPlainFile(imagePath) ? FreeImage_Load(FIF_BMP, name.constData(), FIF_LOAD_NOPIXELS)
+                                     : nullptr;
     bool refused = *handle == nullptr || FreeImage_GetImageType(*handle) != FIT_BITMAP
                    || FreeImage_GetBPP(*handle) != 1;
     imgLong = 0;
