@@ -4,6 +4,7 @@
 #include "fakeusb.h"
 #include "modaldriver.h"
 #include "testimages.h"
+#include "vendorids.h"
 #include "widget.h"
 
 #include <QDir>
@@ -45,7 +46,7 @@ enum Side { None, FrontOnly, BackOnly, Both };
 
 uint16_t acceptedVendor()
 {
-    return uint16_t(QString::fromLatin1(TARVO_USB_VENDOR_IDS).section(',', 0, 0).toUInt(nullptr, 16));
+    return acceptedVendorIds().front();
 }
 
 FakeDevice printer()
