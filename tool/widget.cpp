@@ -8,6 +8,7 @@
 #include <QDesktopWidget>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
@@ -54,11 +55,18 @@ QByteArray firmwareHead(int fileSize)
     return head;
 }
 
+// A chosen file that can be read to its end: a pipe or a device would block
+// the window or never end.
+bool isPlainFile(const QString &path)
+{
+    return QFileInfo(path).isFile();
+}
+
 // The whole firmware file, or false when it cannot be read whole or is empty.
 bool readFirmware(const QString &path, QByteArray &data)
 {
     QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (!isPlainFile(path) || !file.open(QIODevice::ReadOnly))
         return false;
     const qint64 size = file.size();
     data = file.readAll();
@@ -191,26 +199,35 @@ void Widget::ChooseButton(int blackFront, int blackBack, int eraseFront, int era
     for (int i = ui->tabWidget->count() - 1; i >= 0; --i)
         ui->tabWidget->removeTab(i);
 
-    const QString black = QString::fromUtf8(kTabBlack);
-    if (blackFront == 1 && blackBack == 0) {
-        ui->tabWidget->addTab(ui->tab1, black);
-        AdjustButton(ui->label2, ui->labelzy, ui->pushButtonbm);
-    } else if (blackFront == 0 && blackBack == 1) {
-        ui->tabWidget->addTab(ui->tab1, black);
-        MoveButton(ui->label1, ui->label2, ui->labelzy, ui->pushButtonzm, ui->pushButtonbm);
-    } else if (blackFront != 0 && blackBack != 0) {
-        AdjustSize(ui->tabWidget, ui->tab1, black, this, tabWidth, tabHeight, windowWidth, windowHeight);
-    }
-
-    const QString erase = QString::fromUtf8(kTabErase);
-    if (eraseFront == 1 && eraseBack == 0) {
-        ui->tabWidget->addTab(ui->tab2, erase);
-        AdjustButton(ui->label4, ui->labelzy2, ui->pushButtonbm1);
-    } else if (eraseFront == 0 && eraseBack == 1) {
-        ui->tabWidget->addTab(ui->tab2, erase);
-        MoveButton(ui->label3, ui->label4, ui->labelzy2, ui->pushButtonzm1, ui->pushButtonbm1);
-    } else if (eraseFront != 0 && eraseBack != 0) {
-        AdjustSize(ui->tabWidget, ui->tab2, erase, this, tabWidth, tabHeight, windowWidth, windowHeight);
+    // Each mask page from its pair of flags: the front alone, the back alone
+    // in the front's places, both at the recorded sizes, or no page.
+    const struct {
+        int front;
+        int back;
+        QWidget *page;
+        const char *text;
+        QLabel *frontPreview;
+        QLabel *backPreview;
+        QLabel *note;
+        QPushButton *frontButton;
+        QPushButton *backButton;
+    } pages[] = {
+        {blackFront, blackBack, ui->tab1, kTabBlack, ui->label1, ui->label2, ui->labelzy,
+         ui->pushButtonzm, ui->pushButtonbm},
+        {eraseFront, eraseBack, ui->tab2, kTabErase, ui->label3, ui->label4, ui->labelzy2,
+         ui->pushButtonzm1, ui->pushButtonbm1},
+    };
+    for (const auto &p : pages) {
+        const QString text = QString::fromUtf8(p.text);
+        if (p.front == 1 && p.back == 0) {
+            ui->tabWidget->addTab(p.page, text);
+            AdjustButton(p.backPreview, p.note, p.backButton);
+        } else if (p.front == 0 && p.back == 1) {
+            ui->tabWidget->addTab(p.page, text);
+            MoveButton(p.frontPreview, p.backPreview, p.note, p.frontButton, p.backButton);
+        } else if (p.front != 0 && p.back != 0) {
+            AdjustSize(ui->tabWidget, p.page, text, this, tabWidth, tabHeight, windowWidth, windowHeight);
+        }
     }
 
     ui->tabWidget->addTab(ui->tab3, QString::fromUtf8(kTabFirmware));
@@ -327,7 +344,8 @@ bool Widget::ChooseImage()
 bool Widget::DetectFormat(FIBITMAP **handle)
 {
     const QByteArray name = imagePath.toUtf8();
-    *handle = FreeImage_Load(FIF_BMP, name.constData(), FIF_LOAD_NOPIXELS);
+    *handle = isPlainFile(imagePath) ? FreeImage_Load(FIF_BMP, name.constData(), FIF_LOAD_NOPIXELS)
+                                     : nullptr;
     bool refused = *handle == nullptr || FreeImage_GetImageType(*handle) != FIT_BITMAP
                    || FreeImage_GetBPP(*handle) != 1;
     imgLong = 0;

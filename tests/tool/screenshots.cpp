@@ -5,6 +5,7 @@
 #include "modaldriver.h"
 #include "simulatedprinters.h"
 #include "testimages.h"
+#include "vendorids.h"
 #include "widget.h"
 
 #include <QApplication>
@@ -49,7 +50,7 @@ int main(int argc, char *argv[])
 
     SimulatedPrinters sim;
     SimulatedPrinter printer;
-    printer.vendorId = uint16_t(QString::fromLatin1(TARVO_USB_VENDOR_IDS).section(',', 0, 0).toUInt(nullptr, 16));
+    printer.vendorId = acceptedVendorIds().front();
     printer.productId = 0x0c01;
     printer.deviceId = "MFG:Simulated;MDL:Card Printer;CMD:X;";
     QString error;

@@ -4,6 +4,7 @@
 // simulated printer expects, under one claim of interface 0.
 #include "modaldriver.h"
 #include "simulatedprinters.h"
+#include "vendorids.h"
 #include "widget.h"
 
 #include <QFile>
@@ -12,18 +13,6 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-std::vector<uint16_t> acceptedIds()
-{
-    std::vector<uint16_t> ids;
-    for (const QString &id : QString::fromLatin1(TARVO_USB_VENDOR_IDS).split(','))
-        ids.push_back(uint16_t(id.toUInt(nullptr, 16)));
-    return ids;
-}
-
-} // namespace
 
 class TestUmockdev : public QObject
 {
@@ -48,7 +37,7 @@ private slots:
         const QByteArray payload = QByteArray::fromHex("1c7746009813000046575550") + QByteArray(12, 0) + firmware;
 
         // The second printer prefers a vendor ID with a leading zero.
-        const std::vector<uint16_t> ids = acceptedIds();
+        const std::vector<uint16_t> ids = acceptedVendorIds();
         secondVendor = ids.size() > 1 ? ids[1] : ids[0];
         for (uint16_t id : ids) {
             if (id < 0x1000)
@@ -81,7 +70,7 @@ private slots:
         tabs->setCurrentIndex(0);
         QCOMPARE(list->count(), 2);
         QCOMPARE(list->currentRow(), 0);
-        const QString named = QString("M1 K2_%1:c01").arg(acceptedIds()[0], 0, 16);
+        const QString named = QString("M1 K2_%1:c01").arg(acceptedVendorIds()[0], 0, 16);
         const QString unnamed = QString(" _%1:42").arg(secondVendor, 0, 16);
         QStringList labels = {list->item(0)->text(), list->item(1)->text()};
         labels.sort();

@@ -2,6 +2,7 @@
 // how they are named, and how bytes reach the selected one.
 #include "fakeusb.h"
 #include "usb.h"
+#include "vendorids.h"
 
 #include <gtest/gtest.h>
 
@@ -11,23 +12,15 @@
 
 namespace {
 
-std::vector<uint16_t> acceptedIds()
-{
-    std::vector<uint16_t> ids;
-    for (const QString &id : QString::fromLatin1(TARVO_USB_VENDOR_IDS).split(','))
-        ids.push_back(uint16_t(id.toUInt(nullptr, 16)));
-    return ids;
-}
-
 uint16_t firstAccepted()
 {
-    return acceptedIds().front();
+    return acceptedVendorIds().front();
 }
 
 // A vendor ID outside the accepted ones.
 uint16_t foreignId()
 {
-    const std::vector<uint16_t> ids = acceptedIds();
+    const std::vector<uint16_t> ids = acceptedVendorIds();
     uint16_t id = 0x1a2c;
     while (std::find(ids.begin(), ids.end(), id) != ids.end())
         ++id;
@@ -108,15 +101,15 @@ INSTANTIATE_TEST_SUITE_P(Devices, UsbListing, ::testing::Values(
 // listed, and named without leading zeros.
 TEST_F(UsbTest, ListsEveryAcceptedVendor)
 {
-    for (uint16_t vid : acceptedIds()) {
+    for (uint16_t vid : acceptedVendorIds()) {
         FakeDevice d = printer(vid, 0x0042);
         d.deviceIdResult = LIBUSB_ERROR_PIPE;
         fakeUsb().devices.push_back(d);
     }
     Usb usb;
-    ASSERT_EQ(usb.enumPrinters(), int(acceptedIds().size()));
-    for (size_t i = 0; i < acceptedIds().size(); ++i)
-        EXPECT_EQ(usb.names.at(int(i)), " _" + hex(acceptedIds()[i]) + ":42");
+    ASSERT_EQ(usb.enumPrinters(), int(acceptedVendorIds().size()));
+    for (size_t i = 0; i < acceptedVendorIds().size(); ++i)
+        EXPECT_EQ(usb.names.at(int(i)), " _" + hex(acceptedVendorIds()[i]) + ":42");
 }
 
 struct LabelCase {

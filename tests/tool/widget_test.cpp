@@ -4,6 +4,7 @@
 #include "fakeusb.h"
 #include "modaldriver.h"
 #include "testimages.h"
+#include "vendorids.h"
 #include "widget.h"
 
 #include <QDir>
@@ -45,7 +46,7 @@ enum Side { None, FrontOnly, BackOnly, Both };
 
 uint16_t acceptedVendor()
 {
-    return uint16_t(QString::fromLatin1(TARVO_USB_VENDOR_IDS).section(',', 0, 0).toUInt(nullptr, 16));
+    return acceptedVendorIds().front();
 }
 
 FakeDevice printer()
@@ -325,6 +326,7 @@ private slots:
         QTest::newRow("24-bit BMP") << "24bit" << kNotMono;
         QTest::newRow("PNG named .bmp") << "png" << kNotMono;
         QTest::newRow("not a picture") << "text" << kNotMono;
+        QTest::newRow("named pipe") << "fifo" << kNotMono;
         QTest::newRow("1016 x 657") << "657" << kWrongSize;
         QTest::newRow("header claims a huge picture") << "huge" << kWrongSize;
         QTest::newRow("656 x 1016, declined") << "portrait" << QString();
@@ -345,6 +347,11 @@ private slots:
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("BM not really");
+        } else if (kind == "fifo") {
+            // Opening a pipe without a writer would wait for ever.
+            path = files.filePath("pipe.bmp");
+            QFile::remove(path);
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         } else if (kind == "657") {
             picture("chosen.bmp", 1016, 657);
         } else if (kind == "huge") {
@@ -709,6 +716,7 @@ private slots:
         QTest::newRow("empty file") << "empty";
         QTest::newRow("file gone after choosing") << "gone";
         QTest::newRow("nothing chosen") << "none";
+        QTest::newRow("named pipe") << "fifo";
     }
 
     void unreadableFirmwareIsRefused()
@@ -719,7 +727,15 @@ private slots:
         click("enumPrintersButton");
         ModalDriver driver;
         if (kind != "none") {
-            const QString path = firmware(kind == "empty" ? QByteArray() : pattern(100));
+            QString path;
+            if (kind == "fifo") {
+                // Reading a pipe would wait for a writer, and then for its end.
+                path = files.filePath("fw.pipe");
+                QFile::remove(path);
+                QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            } else {
+                path = firmware(kind == "empty" ? QByteArray() : pattern(100));
+            }
             driver.chooseFile(path);
             click("detectbutton");
             if (kind == "gone")
