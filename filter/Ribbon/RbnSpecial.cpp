@@ -102,9 +102,8 @@ bool RbnSpecial<Base>::SendSpecialPanel(panel_t kind, xImage& panel)
             return false;
         }
         // The overlay is always laid at 300 dpi, whatever the dpi options.
-        if (!this->m_pCmdHandler->wrSetO(0, 0, static_cast<uint16_t>(panel.GetWidth()),
-                                         static_cast<uint16_t>(panel.GetHeight()), DPI_300_300,
-                                         this->m_jobInfo.Bidirection())) {
+        const XRECT area = {0, 0, static_cast<int>(panel.GetWidth()), static_cast<int>(panel.GetHeight())};
+        if (!this->SendArea(&CmdHandler::wrSetO, area, DPI_300_300)) {
             return false;
         }
     }
