@@ -16,28 +16,6 @@ namespace {
 const uint kOW = 656; // the overlay's size, the Tavik page at 300 dpi
 const uint kOH = 1016;
 
-JobSpec Job(printer_t model, rbn_type rbn)
-{
-    JobSpec spec;
-    spec.model = model;
-    spec.ribbon = rbn;
-    return spec;
-}
-
-JobSpec Mono(JobSpec spec)
-{
-    spec.mono = true;
-    return spec;
-}
-
-JobSpec SplitDuplex(JobSpec spec, int page)
-{
-    spec.split = true;
-    spec.duplex = true;
-    spec.page = page;
-    return spec;
-}
-
 struct OrderCase {
     const char* name;
     JobSpec job;
@@ -76,7 +54,7 @@ TEST_P(OverlayOrder, SendsThePanelsInTheClassOrder)
     ConfigRoot root;
     JobInfo job = MakeJob(c.job);
     sim::Printer printer(c.job.model);
-    RunOptions options;
+    RunOptions options = Unlogged();
     options.op = c.op;
     SideRun run = RunSide(printer, job, options);
     ASSERT_FALSE(run.result.timedOut);
@@ -97,10 +75,10 @@ bool BlackBesideTheRectangle(uint row, uint col)
 TEST(Overlay, MaskShapesTheOverlayOnTavik)
 {
     ConfigRoot root;
-    root.WriteMask(Tavik, "oValid.bmp", kOW, kOH, BlackBesideTheRectangle);
+    ASSERT_TRUE(root.WriteMask(Tavik, "oValid.bmp", kOW, kOH, BlackBesideTheRectangle));
     JobInfo job = MakeJob(Job(Tavik, RBN_YMCKO));
     sim::Printer printer(Tavik);
-    SideRun run = RunSide(printer, job, RunOptions());
+    SideRun run = RunSide(printer, job, Unlogged());
     EXPECT_TRUE(run.ok);
     EXPECT_EQ(run.Summary(), Expected(job, 0, {"YMC", "K", "O"})) << run.result.Listing();
     EXPECT_TRUE(PanelIs(run.Panel("OverCort"), kOW, kOH, [](uint row, uint col) -> uint8_t {
@@ -114,14 +92,14 @@ TEST(Overlay, MaskShapesTheOverlayOnTavik)
 TEST(Overlay, BackSideTakesTheBackMask)
 {
     ConfigRoot root;
-    root.WriteMask(Tavik, "oValid.bmp", kOW, kOH, BlackBesideTheRectangle);
-    root.WriteMask(Tavik, "oValidR.bmp", kOW, kOH, [](uint, uint col) { return col < kOW / 2; });
+    ASSERT_TRUE(root.WriteMask(Tavik, "oValid.bmp", kOW, kOH, BlackBesideTheRectangle));
+    ASSERT_TRUE(root.WriteMask(Tavik, "oValidR.bmp", kOW, kOH, [](uint, uint col) { return col < kOW / 2; }));
     JobSpec spec = Job(Tavik, RBN_YMCKO);
     spec.duplex = true;
     spec.page = 2;
     JobInfo job = MakeJob(spec);
     sim::Printer printer(Tavik);
-    SideRun run = RunSide(printer, job, RunOptions());
+    SideRun run = RunSide(printer, job, Unlogged());
     EXPECT_TRUE(run.ok);
     EXPECT_TRUE(PanelIs(run.Panel("OverCort"), kOW, kOH,
                         [](uint, uint col) -> uint8_t { return col < kOW / 2 ? 200 : 0; }));
@@ -145,7 +123,7 @@ TEST(Overlay, WithoutMaskTheOverlayIsUniform)
 TEST(Overlay, PageOfAnotherSizeLeavesTheOverlayUniformSilently)
 {
     ConfigRoot root;
-    root.WriteMask(Tavik, "oValid.bmp", kOW, kOH, BlackBesideTheRectangle);
+    ASSERT_TRUE(root.WriteMask(Tavik, "oValid.bmp", kOW, kOH, BlackBesideTheRectangle));
     JobInfo job = MakeJob(Job(Tavik, RBN_YMCKO));
     sim::Printer printer(Tavik);
     RunOptions options;
@@ -170,7 +148,7 @@ TEST(Overlay, RefusedAreaCommandEndsTheSideBeforeThePanel)
             reply.closeBackChannel = true;
         }
     });
-    SideRun run = RunSide(printer, job, RunOptions());
+    SideRun run = RunSide(printer, job, Unlogged());
     ASSERT_FALSE(run.result.timedOut);
     EXPECT_FALSE(run.ok);
     std::vector<std::string> expected = Expected(job, 0, {"YMC", "K", "O"});
@@ -183,7 +161,7 @@ TEST(Overlay, OverlayThatWasNotMadeFailsTheSide)
     ConfigRoot root;
     JobInfo job = MakeJob(Job(Tavik, RBN_YMCKO));
     sim::Printer printer(Tavik);
-    RunOptions options;
+    RunOptions options = Unlogged();
     options.combiMask = false;
     SideRun run = RunSide(printer, job, options);
     EXPECT_FALSE(run.ok);
@@ -262,7 +240,7 @@ TEST(HalfBand, BlankPageSendsTheOverlayAlone)
     ConfigRoot root;
     JobInfo job = MakeJob(Job(Tavik, RBN_YMCKO_HALF));
     sim::Printer printer(Tavik);
-    RunOptions options;
+    RunOptions options = Unlogged();
     options.page = BlankPage;
     SideRun run = RunSide(printer, job, options);
     EXPECT_TRUE(run.ok);

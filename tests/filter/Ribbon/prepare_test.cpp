@@ -5,7 +5,6 @@
 
 #include <lcms2.h>
 
-#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -24,10 +23,9 @@ static_assert(!std::is_copy_constructible<RbnType>::value && !std::is_copy_assig
 
 class Prepare : public ::testing::Test {
 protected:
-    void SetUp() override { setenv("RASTERTOTARVO_CONFIG_ROOT", m_root.Path().c_str(), 1); }
-    std::string Folder(printer_t model) { return ModelFolder(m_root.Path(), model); }
+    std::string Folder(printer_t model) { return m_root.Folder(model); }
 
-    sim::TempDir m_root;
+    ConfigRoot m_root;
 };
 
 // The expected plane the panel's bytes must equal.
@@ -80,7 +78,7 @@ TEST_P(BlackAreaMask, ExtractsOnlyTheBlackInsideTheArea)
     }
 
     sim::Printer printer(c.model);
-    SideRun run = RunSide(printer, job, RBN_YMCK, PageKind::TwoBlacks, Send::One);
+    SideRun run = RunSide(printer, job, RBN_YMCK, PageKind::TwoBlacks, Send::One, false);
     ASSERT_TRUE(run.ok) << run.result.Listing();
 
     const uint width = static_cast<uint>(job.StdInputWidth());
@@ -114,7 +112,7 @@ TEST_F(Prepare, MonoBlackOutsideTheAreaIsNotPrinted)
     JobInfo job = MakeJob(spec);
     ASSERT_TRUE(WriteMaskBmp(Folder(Tavik) + "kValid.bmp", 656, 1016, [](uint row, uint) { return row < 508; }));
     sim::Printer printer(Tavik);
-    SideRun run = RunSide(printer, job, RBN_K, PageKind::TwoBlacks, Send::One);
+    SideRun run = RunSide(printer, job, RBN_K, PageKind::TwoBlacks, Send::One, false);
     ASSERT_TRUE(run.ok);
     // Only the top block, raster rows 100-139: stored rows 876-915.
     ASSERT_EQ(Summary(run.Commands()), (std::vector<std::string>{"setK x=0 y=100 w=656 h=40 mode=1",
@@ -134,7 +132,7 @@ TEST_F(Prepare, BackSideReadsTheBackMask)
     ASSERT_TRUE(WriteMaskBmp(Folder(Tavik) + "kValid.bmp", 656, 1016, [](uint, uint) { return false; }));
     ASSERT_TRUE(WriteMaskBmp(Folder(Tavik) + "kValidR.bmp", 656, 1016, [](uint row, uint) { return row < 508; }));
     sim::Printer printer(Tavik);
-    SideRun run = RunSide(printer, job, RBN_YMCK, PageKind::TwoBlacks, Send::One);
+    SideRun run = RunSide(printer, job, RBN_YMCK, PageKind::TwoBlacks, Send::One, false);
     ASSERT_TRUE(run.ok);
     Planes want = ExpectedPlanes(PageKind::TwoBlacks, Tavik, 656, 1016, Flow::Full, false,
                                  [](uint row, uint) { return row < 508; });
@@ -188,7 +186,7 @@ TEST_P(MonoDither, UsesTheMatrixOfTheBlackDpiMode)
     spec.resMono = c.resMono;
     JobInfo job = MakeJob(spec);
     sim::Printer printer(c.model);
-    SideRun run = RunSide(printer, job, RBN_YMCK, PageKind::Gradient, Send::One);
+    SideRun run = RunSide(printer, job, RBN_YMCK, PageKind::Gradient, Send::One, false);
     ASSERT_TRUE(run.ok);
 
     std::vector<uint8_t> want = DitheredBlack(job, c.matrix);
@@ -228,7 +226,7 @@ TEST_F(Prepare, SmallerBlackPlaneIsBoxScaledToTheBlackResolution)
     spec.resMono = 2; // 300 x 600: 656 x 2032
     JobInfo job = MakeJob(spec);
     sim::Printer printer(Tavik);
-    SideRun run = RunSide(printer, job, RBN_YMCK, PageKind::Marks, Send::One);
+    SideRun run = RunSide(printer, job, RBN_YMCK, PageKind::Marks, Send::One, false);
     ASSERT_TRUE(run.ok);
     std::vector<std::string> summary = Summary(run.Commands());
     ASSERT_EQ(summary.size(), 6u) << run.result.Listing();
@@ -265,7 +263,7 @@ TEST_F(Prepare, LargerBlackPlaneIsCutBackToBlackAndWhite)
     // Black rows 101-139 are stored rows 1892-1930: the last one shares its
     // row of the half-height plane with a blank row.
     sim::Printer printer(Tavik);
-    SideRun run = RunSide(printer, job, RBN_YMCK, PageKind::OddBlack, Send::One);
+    SideRun run = RunSide(printer, job, RBN_YMCK, PageKind::OddBlack, Send::One, false);
     ASSERT_TRUE(run.ok);
     const sim::Command* black = FindPanel(run, "Black");
     ASSERT_NE(black, nullptr) << run.result.Listing();
@@ -418,7 +416,7 @@ TEST_P(BandSender, SendsTheBandsRowsOrNothing)
     SideRun run = RunRibbon(
         printer, job, PageKind::FullColour,
         [](const JobInfo& j, xImage* page) -> RbnType* { return new BandProbe(j, page); },
-        [band](RbnType& ribbon) { return static_cast<BandProbe&>(ribbon).Colour(band); });
+        [band](RbnType& ribbon) { return static_cast<BandProbe&>(ribbon).Colour(band); }, false);
     EXPECT_EQ(run.ok, c.ok);
     std::vector<const sim::Command*> commands = run.Commands();
     if (c.firstRow < 0) {
@@ -461,7 +459,7 @@ TEST_F(Prepare, BlackBandOutsideThePlaneWritesNothing)
     SideRun run = RunRibbon(
         printer, job, PageKind::Marks,
         [](const JobInfo& j, xImage* page) -> RbnType* { return new BandProbe(j, page); },
-        [](RbnType& ribbon) { return static_cast<BandProbe&>(ribbon).Black({0, 1010, 656, 7}); });
+        [](RbnType& ribbon) { return static_cast<BandProbe&>(ribbon).Black({0, 1010, 656, 7}); }, false);
     EXPECT_FALSE(run.ok);
     EXPECT_TRUE(run.Commands().empty()) << run.result.Listing();
 }
@@ -497,7 +495,7 @@ TEST_P(FailingLink, StopsAtTheFirstFailure)
             reply.delayMs = 50; // the answer comes after the printer has stopped reading
         }
     });
-    SideRun run = RunSide(printer, job, RBN_YMCK, PageKind::Marks, Send::One);
+    SideRun run = RunSide(printer, job, RBN_YMCK, PageKind::Marks, Send::One, false);
     ASSERT_FALSE(run.result.timedOut);
     EXPECT_FALSE(run.ok);
     std::vector<std::string> received;

@@ -3,7 +3,6 @@
 // printer records what the command handler sent.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -107,35 +106,6 @@ void PrintTo(const SendCase& c, std::ostream* os)
     *os << c.name;
 }
 
-JobSpec Job(printer_t model, rbn_type rbn)
-{
-    JobSpec spec;
-    spec.model = model;
-    spec.ribbon = rbn;
-    return spec;
-}
-
-JobSpec Mono(JobSpec spec)
-{
-    spec.mono = true;
-    return spec;
-}
-
-JobSpec Split(JobSpec spec)
-{
-    spec.split = true;
-    return spec;
-}
-
-// A split-ribbon duplex job at the front (page 1) or the back (page 2).
-JobSpec SplitDuplex(JobSpec spec, int page)
-{
-    spec.split = true;
-    spec.duplex = true;
-    spec.page = page;
-    return spec;
-}
-
 const char kMonoSplitError[] = "Mono print with split ribbon: front black not printed";
 
 std::vector<SendCase> Cases()
@@ -207,9 +177,7 @@ std::vector<SendCase> Cases()
 
 class SendOrder : public ::testing::TestWithParam<SendCase> {
 protected:
-    void SetUp() override { setenv("RASTERTOTARVO_CONFIG_ROOT", m_root.Path().c_str(), 1); }
-
-    sim::TempDir m_root; // no masks and no profiles
+    ConfigRoot m_root; // no masks and no profiles
 };
 
 TEST_P(SendOrder, SendsThePanelsInOrderWithTheirRows)
@@ -217,7 +185,8 @@ TEST_P(SendOrder, SendsThePanelsInOrderWithTheirRows)
     const SendCase& c = GetParam();
     JobInfo job = MakeJob(c.job);
     sim::Printer printer(c.job.model);
-    SideRun run = RunSide(printer, job, c.job.ribbon, c.page, c.op);
+    const bool readsLog = c.logged || c.notLogged;
+    SideRun run = RunSide(printer, job, c.job.ribbon, c.page, c.op, readsLog);
     ASSERT_FALSE(run.result.timedOut);
     ASSERT_GE(run.result.exitCode, 0) << run.result.termSignal;
     ASSERT_LT(run.result.exitCode, 4);

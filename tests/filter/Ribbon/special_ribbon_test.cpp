@@ -16,35 +16,6 @@ namespace {
 const uint kW = 1324; // the special panels' size, the retransfer page at 600 dpi
 const uint kH = 2112;
 
-JobSpec Job(printer_t model, rbn_type rbn)
-{
-    JobSpec spec;
-    spec.model = model;
-    spec.ribbon = rbn;
-    return spec;
-}
-
-JobSpec Mono(JobSpec spec)
-{
-    spec.mono = true;
-    return spec;
-}
-
-JobSpec Split(JobSpec spec)
-{
-    spec.split = true;
-    return spec;
-}
-
-// A split-ribbon duplex job at its front (page 1) or its back (page 2).
-JobSpec SplitDuplex(JobSpec spec, int page)
-{
-    spec.split = true;
-    spec.duplex = true;
-    spec.page = page;
-    return spec;
-}
-
 bool LeftHalf(uint, uint col)
 {
     return col < kW / 2;
@@ -135,11 +106,11 @@ TEST_P(SpecialOrder, SendsThePanelsInTheClassOrder)
     const OrderCase& c = GetParam();
     ConfigRoot root;
     for (const char* file : kMaskFiles) {
-        root.WriteMask(c.job.model, file, 64, 100, MiddleStrip);
+        ASSERT_TRUE(root.WriteMask(c.job.model, file, 64, 100, MiddleStrip));
     }
     JobInfo job = MakeJob(c.job);
     sim::Printer printer(c.job.model);
-    RunOptions options;
+    RunOptions options = Unlogged();
     options.op = c.op;
     SideRun run = RunSide(printer, job, options);
     ASSERT_FALSE(run.result.timedOut);
@@ -243,13 +214,14 @@ TEST_P(SpecialShape, PanelBytes)
     const ShapeCase& c = GetParam();
     ConfigRoot root;
     for (const Mask& mask : c.masks) {
-        root.WriteMask(c.job.model, mask.file, mask.width, mask.height, mask.isBlack);
+        ASSERT_TRUE(root.WriteMask(c.job.model, mask.file, mask.width, mask.height, mask.isBlack));
     }
     JobInfo job = MakeJob(c.job);
     sim::Printer printer(c.job.model);
     RunOptions options;
     options.op = c.op;
     options.page = BlankPage; // only the special panels go out
+    options.captureLog = c.logged || c.notLogged;
     SideRun run = RunSide(printer, job, options);
     ASSERT_FALSE(run.result.timedOut);
     EXPECT_TRUE(run.ok) << run.result.exitCode;
@@ -274,10 +246,10 @@ bool OverBlackBlockOnBrival(uint row, uint)
 TEST(Interval, NothingIsPrintedUnderTheIntervalArea)
 {
     ConfigRoot root;
-    root.WriteMask(Brival, "iValid.bmp", kW, kH, OverBlackBlockOnBrival);
+    ASSERT_TRUE(root.WriteMask(Brival, "iValid.bmp", kW, kH, OverBlackBlockOnBrival));
     JobInfo job = MakeJob(Job(Brival, RBN_YMCKI));
     sim::Printer printer(Brival);
-    SideRun run = RunSide(printer, job, RunOptions());
+    SideRun run = RunSide(printer, job, Unlogged());
     EXPECT_TRUE(run.ok);
     // The black block was whitened before the planes were made: no black.
     EXPECT_EQ(run.Summary(), Expected(job, 0, {"YMC", "I"})) << run.result.Listing();
@@ -289,7 +261,8 @@ TEST(Interval, PageIsWhitenedEvenWhereThePanelStaysUniform)
 {
     ConfigRoot root;
     // Picture rows 870-920 of a Tavik mask are stored rows 95-145.
-    root.WriteMask(Tavik, "iValid.bmp", 656, 1016, [](uint row, uint) { return row >= 870 && row <= 920; });
+    ASSERT_TRUE(
+        root.WriteMask(Tavik, "iValid.bmp", 656, 1016, [](uint row, uint) { return row >= 870 && row <= 920; }));
     JobInfo job = MakeJob(Job(Tavik, RBN_YMCKI));
     sim::Printer printer(Tavik);
     SideRun run = RunSide(printer, job, RunOptions());
@@ -315,8 +288,8 @@ TEST(Interval, WithoutMaskTheSideKeepsItsInkAndHasNoIntervalPanel)
 TEST(Silver, SilverAndIntervalTogether)
 {
     ConfigRoot root;
-    root.WriteMask(Brival, "sValid.bmp", kW, kH, LeftHalf);
-    root.WriteMask(Brival, "iValid.bmp", kW, kH, OverBlackBlockOnBrival);
+    ASSERT_TRUE(root.WriteMask(Brival, "sValid.bmp", kW, kH, LeftHalf));
+    ASSERT_TRUE(root.WriteMask(Brival, "iValid.bmp", kW, kH, OverBlackBlockOnBrival));
     JobInfo job = MakeJob(Job(Brival, RBN_YMCKSI));
     sim::Printer printer(Brival);
     SideRun run = RunSide(printer, job, RunOptions());
@@ -371,7 +344,7 @@ TEST_P(MissingPanel, FailsTheSideWithoutSendingIt)
     ConfigRoot root;
     JobInfo job = MakeJob(Job(Tavik, c.ribbon));
     sim::Printer printer(Tavik);
-    RunOptions options;
+    RunOptions options = Unlogged();
     options.combiMask = false;
     SideRun run = RunSide(printer, job, options);
     ASSERT_FALSE(run.result.timedOut);
