@@ -254,6 +254,8 @@ Rgb RasterPixel(PageKind kind, uint width, uint height, uint row, uint col)
         return inBlack || (Between(row, height - 140, height - 100) && Between(col, 20, 120)) ? black : white;
     case PageKind::FullColour:
         return {static_cast<uint8_t>(row % 200), 128, static_cast<uint8_t>(col % 256)};
+    case PageKind::Magenta:
+        return Between(row, 300, 360) && Between(col, 40, 400) ? Rgb{255, 0, 255} : white;
     case PageKind::Gradient: {
         uint8_t v = static_cast<uint8_t>(col % 256);
         return {v, v, v};

@@ -95,6 +95,7 @@ enum class PageKind {
     OddBlack,   // the black block without its first row: rows 101-139
     TwoBlacks,  // the black block, and the same block 100 rows above the end
     FullColour, // colour on every row: red = row % 200, green 128, blue = column % 256
+    Magenta,    // pure magenta in rows 300-359, columns 40-399: magenta ink alone
     Gradient,   // grey = column % 256 in every row
 };
 

@@ -164,6 +164,18 @@ std::vector<std::string> Expected(const JobInfo& job, int printType, const std::
     return lines;
 }
 
+::testing::AssertionResult LoggedFrom(const std::string& log, const std::string& text, const std::string& file)
+{
+    const std::string line = LogLine(log, text);
+    if (line.empty()) {
+        return ::testing::AssertionFailure() << "no line holds \"" << text << "\" in\n" << log;
+    }
+    if (line.find(" " + file + ":") == std::string::npos) {
+        return ::testing::AssertionFailure() << "the line was not written from " << file << ": " << line;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult PanelIs(const sim::Command* panel, uint width, uint height,
                                    const std::function<uint8_t(uint row, uint col)>& want)
 {

@@ -76,6 +76,10 @@ RunOptions Unlogged();
 // Area commands are left out on the retransfer models.
 std::vector<std::string> Expected(const JobInfo& job, int printType, const std::vector<std::string>& letters);
 
+// Whether the log holds a line with text that was written from the source
+// file named (its base name, as the log line ends with it).
+::testing::AssertionResult LoggedFrom(const std::string& log, const std::string& text, const std::string& file);
+
 // Checks a panel of width x height, one byte per dot, against want(row, col)
 // in stored rows.
 ::testing::AssertionResult PanelIs(const sim::Command* panel, uint width, uint height,

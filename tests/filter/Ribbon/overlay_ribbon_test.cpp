@@ -115,7 +115,7 @@ TEST(Overlay, WithoutMaskTheOverlayIsUniform)
         SideRun run = RunSide(printer, job, RunOptions());
         EXPECT_TRUE(run.ok);
         EXPECT_TRUE(PanelIs(run.Panel("OverCort"), kOW, kOH, [](uint, uint) -> uint8_t { return 200; }));
-        EXPECT_NE(run.log.find("RbnYMCKO Load oValid bitmap failed"), std::string::npos) << run.log;
+        EXPECT_TRUE(LoggedFrom(run.log, "RbnYMCKO Load oValid bitmap failed", "RbnYMCKO.cpp"));
     }
 }
 
@@ -223,7 +223,7 @@ TEST_P(HalfBand, ColourPanelsCarryTheBand)
     }));
     std::string rect = "Rect left:0, right: " + std::to_string(width) + ", top: " + std::to_string(c.y)
                        + ", bottom: " + std::to_string(c.height);
-    EXPECT_NE(run.log.find(rect), std::string::npos) << rect << "\n" << run.log;
+    EXPECT_TRUE(LoggedFrom(run.log, rect, "RbnYMCKOHalf.cpp"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

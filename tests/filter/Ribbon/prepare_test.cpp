@@ -43,8 +43,9 @@ void ExpectPanel(const SideRun& run, const char* code, const std::vector<uint8_t
 // page, flips on the retransfer models and turns with a rotated page.
 
 enum class MaskShape {
-    TopHalf,      // portrait picture, top half black
-    LandscapeLeft // landscape picture, left half black
+    TopHalf,       // portrait picture, top half black
+    LandscapeLeft, // landscape picture, left half black
+    SquareTopHalf, // square picture, top half black: not turned
 };
 
 struct MaskCase {
@@ -73,6 +74,8 @@ TEST_P(BlackAreaMask, ExtractsOnlyTheBlackInsideTheArea)
     const std::string path = Folder(c.model) + "kValid.bmp";
     if (c.shape == MaskShape::TopHalf) {
         ASSERT_TRUE(WriteMaskBmp(path, 328, 508, [](uint row, uint) { return row < 254; }));
+    } else if (c.shape == MaskShape::SquareTopHalf) {
+        ASSERT_TRUE(WriteMaskBmp(path, 400, 400, [](uint row, uint) { return row < 200; }));
     } else {
         ASSERT_TRUE(WriteMaskBmp(path, 508, 328, [](uint, uint col) { return col < 254; }));
     }
@@ -101,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MaskCase{"TavikLandscapeMaskTurnedUpright", Tavik, ROTATE_NONE, MaskShape::LandscapeLeft,
                                false},
                       MaskCase{"BrivalLandscapeMaskTurnedUpright", Brival, ROTATE_NONE, MaskShape::LandscapeLeft,
-                               false}),
+                               false},
+                      MaskCase{"TavikSquareMaskNotTurned", Tavik, ROTATE_NONE, MaskShape::SquareTopHalf, true}),
     [](const ::testing::TestParamInfo<MaskCase>& info) { return info.param.name; });
 
 // A mono side keeps the dots outside the black area off every panel.
@@ -363,12 +367,11 @@ TEST_P(ColourManagement, ConvertsThePageWhenBothProfilesServe)
     // Black is taken before the conversion.
     ExpectPanel(run, "Black", plain.k);
 
-    if (run.logWritten) {
-        const std::string line = "Use cms pathIn:" + Folder(Tavik) + "sRGB.icc, pathOut:" + Folder(Tavik) + "cms.icc";
-        EXPECT_EQ(run.log.find(line) != std::string::npos, c.cms) << run.log;
-        if (c.cms && !c.output) {
-            EXPECT_NE(run.log.find("lcms: "), std::string::npos) << run.log;
-        }
+    ASSERT_TRUE(run.logWritten);
+    const std::string line = "Use cms pathIn:" + Folder(Tavik) + "sRGB.icc, pathOut:" + Folder(Tavik) + "cms.icc";
+    EXPECT_EQ(run.log.find(line) != std::string::npos, c.cms) << run.log;
+    if (c.cms && !c.output) {
+        EXPECT_NE(run.log.find("lcms: "), std::string::npos) << run.log;
     }
 }
 

@@ -161,6 +161,10 @@ std::vector<SendCase> Cases()
         {"KSplitBackSendsItsOwnBandUnsplit", SplitDuplex(Job(T, RBN_K), 2), PageKind::Marks, Flow::Mono,
          Send::Second, BlackBand(T, RBN_K, 0, kTavik, 100, 260, 656)},
         {"KBlankPageSendsNothing", Job(T, RBN_K3PAPER), PageKind::Blank, Flow::Mono, Send::One, {}, false},
+        // One area command, then only the plane that carries ink.
+        {"YmckMagentaOnlySendsTheMagentaPanelAlone", Job(T, RBN_YMCK), PageKind::Magenta, Flow::Full, Send::One,
+         {Area("setYMC", kTavik.width, 0, kTavik.height, DPI_300_300),
+          Panel("Magenta", 'M', kTavik.width, 0, kTavik.height, 0, RBN_YMCK, 0)}},
         {"YmckOnBrivalNoAreaCommandsRowsFromTheTop", Job(Brival, RBN_YMCK), PageKind::Marks, Flow::Full,
          Send::One, Join(WholeColour(Brival, RBN_YMCK, 0, kBrival), WholeBlack(Brival, RBN_YMCK, 0, kBrival))},
         {"YmckOnUlvana", Job(Ulvana, RBN_YMCK), PageKind::Marks, Flow::Full, Send::One,
@@ -217,13 +221,14 @@ TEST_P(SendOrder, SendsThePanelsInOrderWithTheirRows)
                                                << step.firstRow << " to " << step.firstRow + step.rows - 1;
     }
 
-    if (run.logWritten) {
-        if (c.logged) {
-            EXPECT_NE(run.log.find(c.logged), std::string::npos) << c.logged;
-        }
-        if (c.notLogged) {
-            EXPECT_EQ(run.log.find(c.notLogged), std::string::npos) << c.notLogged;
-        }
+    if (readsLog) {
+        ASSERT_TRUE(run.logWritten);
+    }
+    if (c.logged) {
+        EXPECT_NE(run.log.find(c.logged), std::string::npos) << c.logged;
+    }
+    if (c.notLogged) {
+        EXPECT_EQ(run.log.find(c.notLogged), std::string::npos) << c.notLogged;
     }
 }
 

@@ -227,7 +227,9 @@ TEST_P(SpecialShape, PanelBytes)
     EXPECT_TRUE(run.ok) << run.result.exitCode;
     EXPECT_TRUE(PanelIs(run.Panel(c.code), kW, kH, c.want)) << run.result.Listing();
     if (c.logged) {
-        EXPECT_NE(run.log.find(c.logged), std::string::npos) << c.logged << "\n" << run.log;
+        // A line that names its ribbon class is written from that class's file.
+        const std::string logged = c.logged;
+        EXPECT_TRUE(LoggedFrom(run.log, logged, logged.substr(0, logged.find(' ')) + ".cpp"));
     }
     if (c.notLogged) {
         EXPECT_EQ(run.log.find(c.notLogged), std::string::npos) << c.notLogged << "\n" << run.log;
@@ -280,7 +282,7 @@ TEST(Interval, WithoutMaskTheSideKeepsItsInkAndHasNoIntervalPanel)
     SideRun run = RunSide(printer, job, RunOptions());
     EXPECT_TRUE(run.ok);
     EXPECT_EQ(run.Summary(), Expected(job, 0, {"YMC", "K"})) << run.result.Listing();
-    EXPECT_NE(run.log.find("RbnYMCKI Load iValid bitmap failed"), std::string::npos) << run.log;
+    EXPECT_TRUE(LoggedFrom(run.log, "RbnYMCKI Load iValid bitmap failed", "RbnYMCKI.cpp"));
 }
 
 // Both masks: silver in its area but not under the interval, interval in its
@@ -301,8 +303,8 @@ TEST(Silver, SilverAndIntervalTogether)
     }));
     EXPECT_TRUE(PanelIs(run.Panel("Interval"), kW, kH,
                         [](uint row, uint) -> uint8_t { return row >= 90 && row < 150 ? 255 : 0; }));
-    EXPECT_NE(run.log.find("RbnYMCKSI Load sValid bitmap succeeded!"), std::string::npos) << run.log;
-    EXPECT_NE(run.log.find("RbnYMCKSI Load iValid bitmap succeeded!"), std::string::npos) << run.log;
+    EXPECT_TRUE(LoggedFrom(run.log, "RbnYMCKSI Load sValid bitmap succeeded!", "RbnYMCKSI.cpp"));
+    EXPECT_TRUE(LoggedFrom(run.log, "RbnYMCKSI Load iValid bitmap succeeded!", "RbnYMCKSI.cpp"));
 }
 
 TEST(Silver, YmcsPrintsBlackThroughTheColourPanels)
@@ -318,7 +320,7 @@ TEST(Silver, YmcsPrintsBlackThroughTheColourPanels)
     const sim::Command* yellow = run.Panel("Yellow");
     ASSERT_NE(yellow, nullptr);
     EXPECT_EQ(yellow->data.at(120 * 656 + 50), 255);
-    EXPECT_NE(run.log.find("RbnYMCS CreateNormalPage in"), std::string::npos);
+    EXPECT_TRUE(LoggedFrom(run.log, "RbnYMCS CreateNormalPage in", "RbnYMCS.cpp"));
 }
 
 // A panel that was never made is not sent; it fails the side, except the
