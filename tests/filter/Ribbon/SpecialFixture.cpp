@@ -164,6 +164,27 @@ std::vector<std::string> Expected(const JobInfo& job, int printType, const std::
     return lines;
 }
 
+void PrintTo(const OrderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+void ExpectOrder(const OrderCase& c, const std::vector<const char*>& maskFiles)
+{
+    ConfigRoot root;
+    for (const char* file : maskFiles) {
+        ASSERT_TRUE(root.WriteMask(c.job.model, file, 64, 100, [](uint row, uint) { return row >= 45 && row < 50; }));
+    }
+    JobInfo job = MakeJob(c.job);
+    sim::Printer printer(c.job.model);
+    RunOptions options = Unlogged();
+    options.op = c.op;
+    SideRun run = RunSide(printer, job, options);
+    ASSERT_FALSE(run.result.timedOut);
+    EXPECT_TRUE(run.ok) << run.result.exitCode;
+    EXPECT_EQ(run.Summary(), Expected(job, c.printType, c.letters)) << run.result.Listing();
+}
+
 ::testing::AssertionResult LoggedFrom(const std::string& log, const std::string& text, const std::string& file)
 {
     const std::string line = LogLine(log, text);

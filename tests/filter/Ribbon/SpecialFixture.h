@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,22 @@ RunOptions Unlogged();
 // "I", "S", "W", "H", "F" (the special panel), "O" (overlay area and panel).
 // Area commands are left out on the retransfer models.
 std::vector<std::string> Expected(const JobInfo& job, int printType, const std::vector<std::string>& letters);
+
+// A row of a panel-order table: the job, the send operation, the print type
+// every panel carries and the panels in order, as letters of Expected.
+struct OrderCase {
+    const char* name;
+    JobSpec job;
+    Send op;
+    int printType;
+    std::vector<std::string> letters;
+};
+void PrintTo(const OrderCase& c, std::ostream* os);
+
+// Runs the case's side on the test page, with each of maskFiles in the
+// model's folder (a thin black strip that the page's marks do not meet),
+// and checks what was sent.
+void ExpectOrder(const OrderCase& c, const std::vector<const char*>& maskFiles = {});
 
 // Whether the log holds a line with text that was written from the source
 // file named (its base name, as the log line ends with it).

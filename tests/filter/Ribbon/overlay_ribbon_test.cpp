@@ -16,19 +16,6 @@ namespace {
 const uint kOW = 656; // the overlay's size, the Tavik page at 300 dpi
 const uint kOH = 1016;
 
-struct OrderCase {
-    const char* name;
-    JobSpec job;
-    Send op;
-    int printType;
-    std::vector<std::string> letters; // "O" stands for nothing on Brival and Ulvana
-};
-
-void PrintTo(const OrderCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 std::vector<OrderCase> OrderCases()
 {
     const printer_t T = Tavik;
@@ -48,18 +35,10 @@ std::vector<OrderCase> OrderCases()
 
 class OverlayOrder : public ::testing::TestWithParam<OrderCase> {};
 
+// "O" stands for nothing on Brival and Ulvana.
 TEST_P(OverlayOrder, SendsThePanelsInTheClassOrder)
 {
-    const OrderCase& c = GetParam();
-    ConfigRoot root;
-    JobInfo job = MakeJob(c.job);
-    sim::Printer printer(c.job.model);
-    RunOptions options = Unlogged();
-    options.op = c.op;
-    SideRun run = RunSide(printer, job, options);
-    ASSERT_FALSE(run.result.timedOut);
-    EXPECT_TRUE(run.ok) << run.result.exitCode;
-    EXPECT_EQ(run.Summary(), Expected(job, c.printType, c.letters)) << run.result.Listing();
+    ExpectOrder(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Ribbons, OverlayOrder, ::testing::ValuesIn(OrderCases()),

@@ -3,6 +3,7 @@
 // by their mask files or left uniform, and missing masks and panels.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -31,28 +32,8 @@ bool Nowhere(uint, uint)
     return false;
 }
 
-// A black strip across the middle of the picture, clear of the test page's
-// marks on every model.
-bool MiddleStrip(uint row, uint)
-{
-    return row >= 45 && row < 50;
-}
-
 const char* const kMaskFiles[] = {"iValid.bmp", "sValid.bmp", "wValid.bmp", "hValid.bmp", "fValid.bmp",
                                   "iValidR.bmp", "sValidR.bmp", "wValidR.bmp", "hValidR.bmp", "fValidR.bmp"};
-
-struct OrderCase {
-    const char* name;
-    JobSpec job;
-    Send op;
-    int printType;
-    std::vector<std::string> letters;
-};
-
-void PrintTo(const OrderCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 std::vector<OrderCase> OrderCases()
 {
@@ -103,19 +84,7 @@ class SpecialOrder : public ::testing::TestWithParam<OrderCase> {};
 // Every mask file is there, so that every special panel is made.
 TEST_P(SpecialOrder, SendsThePanelsInTheClassOrder)
 {
-    const OrderCase& c = GetParam();
-    ConfigRoot root;
-    for (const char* file : kMaskFiles) {
-        ASSERT_TRUE(root.WriteMask(c.job.model, file, 64, 100, MiddleStrip));
-    }
-    JobInfo job = MakeJob(c.job);
-    sim::Printer printer(c.job.model);
-    RunOptions options = Unlogged();
-    options.op = c.op;
-    SideRun run = RunSide(printer, job, options);
-    ASSERT_FALSE(run.result.timedOut);
-    EXPECT_TRUE(run.ok) << run.result.exitCode;
-    EXPECT_EQ(run.Summary(), Expected(job, c.printType, c.letters)) << run.result.Listing();
+    ExpectOrder(GetParam(), {std::begin(kMaskFiles), std::end(kMaskFiles)});
 }
 
 INSTANTIATE_TEST_SUITE_P(Ribbons, SpecialOrder, ::testing::ValuesIn(OrderCases()),
