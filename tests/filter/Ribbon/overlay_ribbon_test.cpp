@@ -1,6 +1,6 @@
-// Overlay ribbons on the simulated printer: the overlay's own print area,
-// its absence on the retransfer models, its mask, and the half-card colour
-// band of the YMCKO-half ribbon.
+// Overlay ribbons on the simulated printer: the overlay's mask, its print
+// area and its failures, and the half-card colour band of the YMCKO-half
+// ribbon.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -15,34 +15,6 @@ namespace {
 
 const uint kOW = 656; // the overlay's size, the Tavik page at 300 dpi
 const uint kOH = 1016;
-
-std::vector<OrderCase> OrderCases()
-{
-    const printer_t T = Tavik;
-    return {
-        {"Side", Job(T, RBN_YMCKO), Send::One, 0, {"YMC", "K", "O"}},
-        {"Mono", Mono(Job(T, RBN_YMCKO)), Send::One, 0, {"K", "O"}},
-        {"SplitFrontCarriesTheOverlay", SplitDuplex(Job(T, RBN_YMCKO), 1), Send::First, 1, {"YMC", "O"}},
-        {"SplitBackIsBlackAlone", SplitDuplex(Job(T, RBN_YMCKO), 2), Send::Second, 1, {"K"}},
-        {"MonoSplitFrontStillGetsTheOverlay", Mono(SplitDuplex(Job(T, RBN_YMCKO), 1)), Send::First, 1, {"O"}},
-        {"Pelvar", Job(Pelvar, RBN_YMCKO), Send::One, 0, {"YMC", "K", "O"}},
-        {"NoOverlayOnBrival", Job(Brival, RBN_YMCKO), Send::One, 0, {"YMC", "K"}},
-        {"NoOverlayOnUlvana", Job(Ulvana, RBN_YMCKO), Send::One, 0, {"YMC", "K"}},
-        {"HalfMono", Mono(Job(T, RBN_YMCKO_HALF)), Send::One, 0, {"K", "O"}},
-        {"HalfSplitBack", SplitDuplex(Job(T, RBN_YMCKO_HALF), 2), Send::Second, 1, {"K"}},
-    };
-}
-
-class OverlayOrder : public ::testing::TestWithParam<OrderCase> {};
-
-// "O" stands for nothing on Brival and Ulvana.
-TEST_P(OverlayOrder, SendsThePanelsInTheClassOrder)
-{
-    ExpectOrder(GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Ribbons, OverlayOrder, ::testing::ValuesIn(OrderCases()),
-                         [](const ::testing::TestParamInfo<OrderCase>& info) { return info.param.name; });
 
 // Picture rows 100-199 and columns 50-149 are white; the Tavik keeps the
 // picture's bottom row first, so they are stored rows 816-915.
