@@ -46,13 +46,13 @@ bool RbnSpecial<Base>::CreateSpecialPanel(panel_t kind, xImage& panel)
 }
 
 template <class Base>
-bool RbnSpecial<Base>::LoadPanelMask(const char* const names[2], xImage& mask, const char* failedText)
+bool RbnSpecial<Base>::LoadPanelMask(const char* const names[2], xImage& mask, MaskFailedLog logFailed)
 {
     if (this->LoadSideMask(names, mask)) {
         return true;
     }
-    if (failedText) {
-        FILTER_LOG(LOG_LEVEL_DEBUG, "%s", failedText);
+    if (logFailed) {
+        logFailed();
     }
     return false;
 }
@@ -65,13 +65,13 @@ bool RbnSpecial<Base>::KeepUnderBlack(xImage& panel, xImage& mask)
 
 template <class Base>
 bool RbnSpecial<Base>::MakeSpecialPanel(panel_t kind, xImage& panel, const char* const names[2],
-                                        const char* failedText)
+                                        MaskFailedLog logFailed)
 {
     if (!CreateSpecialPanel(kind, panel)) {
         return false;
     }
     xImage mask;
-    if (!LoadPanelMask(names, mask, failedText)) {
+    if (!LoadPanelMask(names, mask, logFailed)) {
         return true;
     }
     return KeepUnderBlack(panel, mask);
@@ -102,9 +102,8 @@ bool RbnSpecial<Base>::SendSpecialPanel(panel_t kind, xImage& panel)
             return false;
         }
         // The overlay is always laid at 300 dpi, whatever the dpi options.
-        if (!this->m_pCmdHandler->wrSetO(0, 0, static_cast<uint16_t>(panel.GetWidth()),
-                                         static_cast<uint16_t>(panel.GetHeight()), DPI_300_300,
-                                         this->m_jobInfo.Bidirection())) {
+        const XRECT area = {0, 0, static_cast<int>(panel.GetWidth()), static_cast<int>(panel.GetHeight())};
+        if (!this->SendArea(&CmdHandler::wrSetO, area, DPI_300_300)) {
             return false;
         }
     }

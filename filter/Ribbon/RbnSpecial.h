@@ -27,6 +27,10 @@ struct SpecialPanel {
 // The table row of a special panel; null for the colour and black panels.
 const SpecialPanel* FindSpecialPanel(panel_t panel);
 
+// Logs that a side's mask could not be read. Each ribbon class gives its own,
+// so that the line carries that class's source position.
+typedef void (*MaskFailedLog)();
+
 // Adds the making and sending of special panels to a ribbon base.
 template <class Base>
 class RbnSpecial : public Base {
@@ -38,14 +42,14 @@ protected:
     // empty panel) when it could not be made.
     bool CreateSpecialPanel(panel_t kind, xImage& panel);
     // The side's mask from a front/back name table, prepared to the page's
-    // size. A mask that cannot be read logs failedText (unless null).
-    bool LoadPanelMask(const char* const names[2], xImage& mask, const char* failedText);
+    // size. A mask that cannot be read calls logFailed (unless null).
+    bool LoadPanelMask(const char* const names[2], xImage& mask, MaskFailedLog logFailed);
     // Keeps the panel's level where the mask is black and clears the rest.
     // A mask of another size than the panel changes nothing (false).
     static bool KeepUnderBlack(xImage& panel, xImage& mask);
     // The whole scheme: the uniform panel, then the side's mask shapes it.
     // Without a readable mask the panel stays uniform and the result is true.
-    bool MakeSpecialPanel(panel_t kind, xImage& panel, const char* const names[2], const char* failedText);
+    bool MakeSpecialPanel(panel_t kind, xImage& panel, const char* const names[2], MaskFailedLog logFailed);
     // Sends the panel whole, after the overlay area command where it takes
     // one. A panel that was not made is left out when optional, else fails.
     bool SendSpecialPanel(panel_t kind, xImage& panel);

@@ -160,10 +160,7 @@ bool RbnType::PrintYMC(const XRECT& rect)
     }
 
     bool bidi = m_jobInfo.Bidirection();
-    if (!IsRetransfer()
-        && !m_pCmdHandler->wrSetYMC(static_cast<uint16_t>(rect.left), static_cast<uint16_t>(rect.top),
-                                    static_cast<uint16_t>(rect.right), static_cast<uint16_t>(rect.bottom),
-                                    m_jobInfo.DpiModeColor(), bidi)) {
+    if (!IsRetransfer() && !SendArea(&CmdHandler::wrSetYMC, rect, m_jobInfo.DpiModeColor())) {
         return false;
     }
     for (const Plane& plane : planes) {
@@ -385,6 +382,13 @@ bool RbnType::IsRetransfer() const
     return m_jobInfo.Printer() == Brival || m_jobInfo.Printer() == Ulvana;
 }
 
+bool RbnType::SendArea(AreaCommand command, const XRECT& rect, dpi_mode mode)
+{
+    return (m_pCmdHandler->*command)(static_cast<uint16_t>(rect.left), static_cast<uint16_t>(rect.top),
+                                     static_cast<uint16_t>(rect.right), static_cast<uint16_t>(rect.bottom), mode,
+                                     m_jobInfo.Bidirection());
+}
+
 bool RbnType::PrintKBand(const XRECT& rect, const char* colorCode, const char* entryText)
 {
     FILTER_LOG(LOG_LEVEL_DEBUG, "%s", entryText);
@@ -399,10 +403,7 @@ bool RbnType::PrintKBand(const XRECT& rect, const char* colorCode, const char* e
         return false;
     }
     bool bidi = m_jobInfo.Bidirection();
-    if (!IsRetransfer()
-        && !m_pCmdHandler->wrSetK(static_cast<uint16_t>(rect.left), static_cast<uint16_t>(rect.top),
-                                  static_cast<uint16_t>(rect.right), static_cast<uint16_t>(rect.bottom),
-                                  m_jobInfo.DpiModeMono(), bidi)) {
+    if (!IsRetransfer() && !SendArea(&CmdHandler::wrSetK, rect, m_jobInfo.DpiModeMono())) {
         return false;
     }
     return SendPlane(colorCode, m_pxImageK, rect, FirstRowOfBand(rect, m_pxImageK.GetHeight()), bidi);

@@ -119,6 +119,12 @@ protected:
     // plane's first row.
     bool IsRetransfer() const;
 
+    // One of the command handler's print-area commands, sent for a band
+    // (x, y, width, height) with a dpi mode.
+    typedef bool (CmdHandler::*AreaCommand)(uint16_t x, uint16_t y, uint16_t width, uint16_t height,
+                                            dpi_mode_e mode, bool read);
+    bool SendArea(AreaCommand command, const XRECT& rect, dpi_mode mode);
+
     // Sends one band of the black plane as one panel with the given colour
     // code, after logging entryText; the black senders of every class.
     bool PrintKBand(const XRECT& rect, const char* colorCode, const char* entryText);

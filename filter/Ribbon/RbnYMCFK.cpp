@@ -1,5 +1,7 @@
 #include "Ribbon/RbnYMCFK.h"
 
+#include "Log/log4z.h"
+
 namespace {
 
 const SendOrders kOrders = {
@@ -21,7 +23,8 @@ RbnYMCFK::~RbnYMCFK() = default;
 
 bool RbnYMCFK::CombiMask(xImage*)
 {
-    return MakeSpecialPanel(PANEL_F, m_xImageF, S_FValidPath, "RbnYMCFK Load fValid bitmap failed");
+    return MakeSpecialPanel(PANEL_F, m_xImageF, S_FValidPath,
+                            [] { FILTER_LOG(LOG_LEVEL_DEBUG, "RbnYMCFK Load fValid bitmap failed"); });
 }
 
 bool RbnYMCFK::PrintF()

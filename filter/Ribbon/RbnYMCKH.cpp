@@ -1,5 +1,7 @@
 #include "Ribbon/RbnYMCKH.h"
 
+#include "Log/log4z.h"
+
 namespace {
 
 const SendOrders kOrders = {
@@ -21,7 +23,8 @@ RbnYMCKH::~RbnYMCKH() = default;
 
 bool RbnYMCKH::CombiMask(xImage*)
 {
-    return MakeSpecialPanel(PANEL_H, m_xImageH, S_HValidPath, "RbnYMCKH Load hValid bitmap failed");
+    return MakeSpecialPanel(PANEL_H, m_xImageH, S_HValidPath,
+                            [] { FILTER_LOG(LOG_LEVEL_DEBUG, "RbnYMCKH Load hValid bitmap failed"); });
 }
 
 bool RbnYMCKH::PrintH()

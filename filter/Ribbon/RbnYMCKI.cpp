@@ -1,5 +1,7 @@
 #include "Ribbon/RbnYMCKI.h"
 
+#include "Log/log4z.h"
+
 namespace {
 
 const SendOrders kOrders = {
@@ -22,7 +24,8 @@ RbnYMCKI::~RbnYMCKI() = default;
 bool RbnYMCKI::CombiMask(xImage*)
 {
     xImage mask;
-    if (!LoadPanelMask(S_IValidPath, mask, "RbnYMCKI Load iValid bitmap failed")) {
+    if (!LoadPanelMask(S_IValidPath, mask,
+                       [] { FILTER_LOG(LOG_LEVEL_DEBUG, "RbnYMCKI Load iValid bitmap failed"); })) {
         return true;
     }
     return MakeIntervalPanel(mask);

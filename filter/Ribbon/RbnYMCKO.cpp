@@ -1,5 +1,7 @@
 #include "Ribbon/RbnYMCKO.h"
 
+#include "Log/log4z.h"
+
 namespace {
 
 const SendOrders kOrders = {
@@ -21,7 +23,8 @@ RbnYMCKO::~RbnYMCKO() = default;
 
 bool RbnYMCKO::CombiMask(xImage*)
 {
-    return MakeSpecialPanel(PANEL_O, m_xImageO, S_OValidPath, "RbnYMCKO Load oValid bitmap failed");
+    return MakeSpecialPanel(PANEL_O, m_xImageO, S_OValidPath,
+                            [] { FILTER_LOG(LOG_LEVEL_DEBUG, "RbnYMCKO Load oValid bitmap failed"); });
 }
 
 bool RbnYMCKO::PrintO()

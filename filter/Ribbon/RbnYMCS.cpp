@@ -23,7 +23,8 @@ RbnYMCS::~RbnYMCS() = default;
 
 bool RbnYMCS::CombiMask(xImage*)
 {
-    return MakeSpecialPanel(PANEL_S, m_xImageS, S_SValidPath, "RbnYMCS Load sValid bitmap failed");
+    return MakeSpecialPanel(PANEL_S, m_xImageS, S_SValidPath,
+                            [] { FILTER_LOG(LOG_LEVEL_DEBUG, "RbnYMCS Load sValid bitmap failed"); });
 }
 
 bool RbnYMCS::SendOnePage()

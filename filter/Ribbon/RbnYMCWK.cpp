@@ -1,5 +1,7 @@
 #include "Ribbon/RbnYMCWK.h"
 
+#include "Log/log4z.h"
+
 namespace {
 
 const SendOrders kOrders = {
@@ -21,7 +23,8 @@ RbnYMCWK::~RbnYMCWK() = default;
 
 bool RbnYMCWK::CombiMask(xImage*)
 {
-    return MakeSpecialPanel(PANEL_W, m_xImageW, S_WValidPath, "RbnYMCWK Load wValid bitmap failed");
+    return MakeSpecialPanel(PANEL_W, m_xImageW, S_WValidPath,
+                            [] { FILTER_LOG(LOG_LEVEL_DEBUG, "RbnYMCWK Load wValid bitmap failed"); });
 }
 
 bool RbnYMCWK::PrintW()

@@ -16,9 +16,19 @@
 #include "Ribbon/RbnK.h"
 #include "Ribbon/RbnK2Plastic.h"
 #include "Ribbon/RbnK3Paper.h"
+#include "Ribbon/RbnYMCFK.h"
 #include "Ribbon/RbnYMCK.h"
+#include "Ribbon/RbnYMCKH.h"
 #include "Ribbon/RbnYMCKHalf.h"
+#include "Ribbon/RbnYMCKI.h"
 #include "Ribbon/RbnYMCKK.h"
+#include "Ribbon/RbnYMCKO.h"
+#include "Ribbon/RbnYMCKOHalf.h"
+#include "Ribbon/RbnYMCKS.h"
+#include "Ribbon/RbnYMCKSI.h"
+#include "Ribbon/RbnYMCS.h"
+#include "Ribbon/RbnYMCSK.h"
+#include "Ribbon/RbnYMCWK.h"
 
 namespace ribbontest {
 
@@ -97,11 +107,128 @@ JobInfo MakeJob(const JobSpec& spec)
     return job;
 }
 
+JobSpec Job(printer_t model, rbn_type ribbon)
+{
+    JobSpec spec;
+    spec.model = model;
+    spec.ribbon = ribbon;
+    return spec;
+}
+
+JobSpec Mono(JobSpec spec)
+{
+    spec.mono = true;
+    return spec;
+}
+
+JobSpec Split(JobSpec spec)
+{
+    spec.split = true;
+    return spec;
+}
+
+JobSpec SplitDuplex(JobSpec spec, int page)
+{
+    spec.split = true;
+    spec.duplex = true;
+    spec.page = page;
+    return spec;
+}
+
 std::string ModelFolder(const std::string& root, printer_t model)
 {
     std::string folder = root + "/" + ModelFolderName(model);
     MakeDirs(folder.substr(0, folder.size() - 1));
     return folder;
+}
+
+bool WriteBmp(const std::string& path, uint width, uint height, Depth depth, const Picture& picture)
+{
+    const uint bpp = depth == Depth::Eight ? 8 : depth == Depth::Twentyfour ? 24 : 1;
+    const uint colours = bpp == 1 ? 2 : bpp == 8 ? 256 : 0;
+    const uint rowBytes = ((width * bpp + 31) / 32) * 4;
+    const uint dataSize = rowBytes * height;
+    const uint offset = 14 + 40 + 4 * colours;
+    std::vector<uint8_t> out = {'B', 'M'};
+    Put32(out, offset + dataSize);
+    Put32(out, 0);
+    Put32(out, offset);
+    Put32(out, 40);
+    Put32(out, width);
+    Put32(out, height);
+    Put16(out, 1);
+    Put16(out, static_cast<uint16_t>(bpp));
+    Put32(out, 0);
+    Put32(out, dataSize);
+    Put32(out, 2835);
+    Put32(out, 2835);
+    Put32(out, colours);
+    Put32(out, 0);
+    if (bpp == 1) {
+        const bool blackFirst = depth == Depth::OneBlackFirst;
+        Put32(out, blackFirst ? 0x00000000 : 0x00FFFFFF);
+        Put32(out, blackFirst ? 0x00FFFFFF : 0x00000000);
+    } else if (bpp == 8) {
+        for (uint i = 0; i < 256; ++i) {
+            Put32(out, i * 0x010101u);
+        }
+    }
+    // Bottom-up rows.
+    for (uint r = 0; r < height; ++r) {
+        const uint row = height - 1 - r;
+        std::vector<uint8_t> line(rowBytes, 0);
+        for (uint col = 0; col < width; ++col) {
+            const uint8_t grey = picture(row, col);
+            if (bpp == 1) {
+                const bool black = grey < 128;
+                const bool setBit = depth == Depth::OneBlackFirst ? !black : black;
+                if (setBit) {
+                    line[col / 8] |= static_cast<uint8_t>(0x80 >> (col % 8));
+                }
+            } else if (bpp == 8) {
+                line[col] = grey;
+            } else {
+                line[3 * col] = line[3 * col + 1] = line[3 * col + 2] = grey;
+            }
+        }
+        out.insert(out.end(), line.begin(), line.end());
+    }
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    return static_cast<bool>(file);
+}
+
+ConfigRoot::ConfigRoot()
+{
+    setenv("RASTERTOTARVO_CONFIG_ROOT", m_dir.Path().c_str(), 1);
+}
+
+ConfigRoot::~ConfigRoot()
+{
+    unsetenv("RASTERTOTARVO_CONFIG_ROOT");
+}
+
+std::string ConfigRoot::Folder(printer_t model) const
+{
+    return ModelFolder(m_dir.Path(), model);
+}
+
+bool ConfigRoot::WriteMask(printer_t model, const std::string& name, uint width, uint height,
+                           const std::function<bool(uint row, uint col)>& isBlack) const
+{
+    return WriteMaskBmp(Folder(model) + name, width, height, isBlack);
+}
+
+std::string LogLine(const std::string& log, const std::string& text)
+{
+    const size_t at = log.find(text);
+    if (at == std::string::npos) {
+        return std::string();
+    }
+    const size_t begin = log.rfind('\n', at);
+    const size_t end = log.find('\n', at);
+    const size_t from = begin == std::string::npos ? 0 : begin + 1;
+    return log.substr(from, end == std::string::npos ? std::string::npos : end - from);
 }
 
 Rgb RasterPixel(PageKind kind, uint width, uint height, uint row, uint col)
@@ -127,6 +254,8 @@ Rgb RasterPixel(PageKind kind, uint width, uint height, uint row, uint col)
         return inBlack || (Between(row, height - 140, height - 100) && Between(col, 20, 120)) ? black : white;
     case PageKind::FullColour:
         return {static_cast<uint8_t>(row % 200), 128, static_cast<uint8_t>(col % 256)};
+    case PageKind::Magenta:
+        return Between(row, 300, 360) && Between(col, 40, 400) ? Rgb{255, 0, 255} : white;
     case PageKind::Gradient: {
         uint8_t v = static_cast<uint8_t>(col % 256);
         return {v, v, v};
@@ -222,39 +351,8 @@ std::vector<uint8_t> Rows(const std::vector<uint8_t>& plane, uint width, uint fi
 bool WriteMaskBmp(const std::string& path, uint width, uint height,
                   const std::function<bool(uint row, uint col)>& isBlack)
 {
-    uint rowBytes = ((width + 31) / 32) * 4;
-    uint dataSize = rowBytes * height;
-    std::vector<uint8_t> out = {'B', 'M'};
-    Put32(out, 14 + 40 + 8 + dataSize);
-    Put32(out, 0);
-    Put32(out, 14 + 40 + 8);
-    Put32(out, 40);
-    Put32(out, width);
-    Put32(out, height);
-    Put16(out, 1);
-    Put16(out, 1);
-    Put32(out, 0);
-    Put32(out, dataSize);
-    Put32(out, 2835);
-    Put32(out, 2835);
-    Put32(out, 2);
-    Put32(out, 0);
-    Put32(out, 0x00000000); // entry 0 black
-    Put32(out, 0x00FFFFFF); // entry 1 white
-    // Bottom-up rows; a set bit is white.
-    for (uint r = 0; r < height; ++r) {
-        uint pictureRow = height - 1 - r;
-        std::vector<uint8_t> line(rowBytes, 0);
-        for (uint col = 0; col < width; ++col) {
-            if (!isBlack(pictureRow, col)) {
-                line[col / 8] |= static_cast<uint8_t>(0x80 >> (col % 8));
-            }
-        }
-        out.insert(out.end(), line.begin(), line.end());
-    }
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-    return static_cast<bool>(file);
+    return WriteBmp(path, width, height, Depth::OneBlackFirst,
+                    [&isBlack](uint row, uint col) -> uint8_t { return isBlack(row, col) ? 0 : 255; });
 }
 
 RbnType* MakeRibbon(rbn_type type, const JobInfo& job, xImage* page)
@@ -266,6 +364,16 @@ RbnType* MakeRibbon(rbn_type type, const JobInfo& job, xImage* page)
     case RBN_K: return new RbnK(job, page);
     case RBN_K2PLASTIC: return new RbnK2Plastic(job, page);
     case RBN_K3PAPER: return new RbnK3Paper(job, page);
+    case RBN_YMCKI: return new RbnYMCKI(job, page);
+    case RBN_YMCKSI: return new RbnYMCKSI(job, page);
+    case RBN_YMCWK: return new RbnYMCWK(job, page);
+    case RBN_YMCKH: return new RbnYMCKH(job, page);
+    case RBN_YMCFK: return new RbnYMCFK(job, page);
+    case RBN_YMCS: return new RbnYMCS(job, page);
+    case RBN_YMCKS: return new RbnYMCKS(job, page);
+    case RBN_YMCSK: return new RbnYMCSK(job, page);
+    case RBN_YMCKO: return new RbnYMCKO(job, page);
+    case RBN_YMCKO_HALF: return new RbnYMCKOHalf(job, page);
     default: return nullptr;
     }
 }
@@ -296,7 +404,7 @@ Render* MakeRender(const JobInfo& job)
     }
 }
 
-SideRun RunSide(sim::Printer& printer, const JobInfo& job, rbn_type type, PageKind kind, Send op)
+SideRun RunSide(sim::Printer& printer, const JobInfo& job, rbn_type type, PageKind kind, Send op, bool captureLog)
 {
     return RunRibbon(
         printer, job, kind, [type](const JobInfo& j, xImage* page) { return MakeRibbon(type, j, page); },
@@ -304,16 +412,19 @@ SideRun RunSide(sim::Printer& printer, const JobInfo& job, rbn_type type, PageKi
             return op == Send::One     ? ribbon.SendOnePage()
                    : op == Send::First ? ribbon.SendSplitFirstPart()
                                        : ribbon.SendSplitSecondPart();
-        });
+        },
+        captureLog);
 }
 
 SideRun RunRibbon(sim::Printer& printer, const JobInfo& job, PageKind kind, const MakeFn& make,
-                  const SendFn& send)
+                  const SendFn& send, bool captureLog)
 {
     SideRun run;
     sim::LogCapture log;
     run.result = printer.Run([&]() {
-        log.Start();
+        if (captureLog) {
+            log.Start();
+        }
         int rc = 0;
         {
             CmdHandler handler(job.Printer());
@@ -334,7 +445,9 @@ SideRun RunRibbon(sim::Printer& printer, const JobInfo& job, PageKind kind, cons
             bool ok = send(*ribbon);
             rc = (ok ? 0 : 1) | (ribbon->SideVaild() ? 2 : 0);
         }
-        log.Stop();
+        if (captureLog) {
+            log.Stop();
+        }
         return rc;
     });
     run.ok = run.result.exitCode >= 0 && (run.result.exitCode & 1) == 0;

@@ -39,9 +39,51 @@ struct JobSpec {
 // Settings read from a PPD written with those codes; no scheduler is asked.
 JobInfo MakeJob(const JobSpec& spec);
 
+// Job options for the case tables: a model and ribbon type, then mono
+// print, the split-ribbon option, or a split-ribbon duplex job at its front
+// (page 1) or its back (page 2).
+JobSpec Job(printer_t model, rbn_type ribbon);
+JobSpec Mono(JobSpec spec);
+JobSpec Split(JobSpec spec);
+JobSpec SplitDuplex(JobSpec spec, int page);
+
 // The configuration folder of a model under the root that
 // RASTERTOTARVO_CONFIG_ROOT names, created.
 std::string ModelFolder(const std::string& root, printer_t model);
+
+// Grey value of a picture at (row, col), row 0 the top.
+typedef std::function<uint8_t(uint row, uint col)> Picture;
+
+// BMP file layouts of a mask.
+enum class Depth {
+    OneBlackFirst, // 1 bit, palette entry 0 black
+    OneWhiteFirst, // 1 bit, palette entry 0 white
+    Eight,         // 8 bits, grey palette
+    Twentyfour,
+};
+bool WriteBmp(const std::string& path, uint width, uint height, Depth depth, const Picture& picture);
+
+// Points the filter's configuration root at a private folder for the
+// object's life; Folder is the model's folder in it.
+class ConfigRoot {
+public:
+    ConfigRoot();
+    ~ConfigRoot();
+    ConfigRoot(const ConfigRoot&) = delete;
+    ConfigRoot& operator=(const ConfigRoot&) = delete;
+    std::string Folder(printer_t model) const;
+    const std::string& Path() const { return m_dir.Path(); }
+    // Writes a 1-bit mask file (palette black, white) into the model's
+    // folder; isBlack takes picture rows (row 0 at the top of the picture).
+    bool WriteMask(printer_t model, const std::string& name, uint width, uint height,
+                   const std::function<bool(uint row, uint col)>& isBlack) const;
+
+private:
+    sim::TempDir m_dir;
+};
+
+// The first log line that holds text, or empty.
+std::string LogLine(const std::string& log, const std::string& text);
 
 // Test pages, described in raster terms (row 0 is the first raster line).
 enum class PageKind {
@@ -53,6 +95,7 @@ enum class PageKind {
     OddBlack,   // the black block without its first row: rows 101-139
     TwoBlacks,  // the black block, and the same block 100 rows above the end
     FullColour, // colour on every row: red = row % 200, green 128, blue = column % 256
+    Magenta,    // pure magenta in rows 300-359, columns 40-399: magenta ink alone
     Gradient,   // grey = column % 256 in every row
 };
 
@@ -93,6 +136,7 @@ std::vector<uint8_t> Rows(const std::vector<uint8_t>& plane, uint width, uint fi
 bool WriteMaskBmp(const std::string& path, uint width, uint height,
                   const std::function<bool(uint row, uint col)>& isBlack);
 
+// The ribbon class of a ribbon type; null for a type without one.
 RbnType* MakeRibbon(rbn_type type, const JobInfo& job, xImage* page);
 // The renderer of the job's model family.
 Render* MakeRender(const JobInfo& job);
@@ -110,14 +154,17 @@ struct SideRun {
 };
 
 // Renders a page of the job's standard size with the model's renderer,
-// prepares it with the ribbon as a card printer does and sends it.
-SideRun RunSide(sim::Printer& printer, const JobInfo& job, rbn_type type, PageKind kind, Send op);
+// prepares it with the ribbon as a card printer does and sends it. Without
+// captureLog the logger is not started, which spares a run that reads no
+// log the logger's thread and a file sync per line.
+SideRun RunSide(sim::Printer& printer, const JobInfo& job, rbn_type type, PageKind kind, Send op,
+                bool captureLog = true);
 
 // The same with a ribbon made by make and sent by send.
 typedef std::function<RbnType*(const JobInfo& job, xImage* page)> MakeFn;
 typedef std::function<bool(RbnType& ribbon)> SendFn;
 SideRun RunRibbon(sim::Printer& printer, const JobInfo& job, PageKind kind, const MakeFn& make,
-                  const SendFn& send);
+                  const SendFn& send, bool captureLog = true);
 
 // The first panel with that colour code, or null.
 const sim::Command* FindPanel(const SideRun& run, const std::string& code);

@@ -1,21 +1,10 @@
 #include "SpecialFixture.h"
 
-#include <cstdlib>
 #include <memory>
 #include <utility>
 
 #include "Command/CmdHandler.h"
 #include "LogCapture.h"
-#include "Ribbon/RbnYMCFK.h"
-#include "Ribbon/RbnYMCKH.h"
-#include "Ribbon/RbnYMCKI.h"
-#include "Ribbon/RbnYMCKO.h"
-#include "Ribbon/RbnYMCKOHalf.h"
-#include "Ribbon/RbnYMCKS.h"
-#include "Ribbon/RbnYMCKSI.h"
-#include "Ribbon/RbnYMCS.h"
-#include "Ribbon/RbnYMCSK.h"
-#include "Ribbon/RbnYMCWK.h"
 
 namespace specialtest {
 
@@ -27,40 +16,6 @@ bool Between(uint v, uint from, uint to)
 }
 
 } // namespace
-
-RbnType* MakeRibbon(rbn_type type, const JobInfo& job, xImage* page)
-{
-    switch (type) {
-    case RBN_YMCKI: return new RbnYMCKI(job, page);
-    case RBN_YMCKSI: return new RbnYMCKSI(job, page);
-    case RBN_YMCWK: return new RbnYMCWK(job, page);
-    case RBN_YMCKH: return new RbnYMCKH(job, page);
-    case RBN_YMCFK: return new RbnYMCFK(job, page);
-    case RBN_YMCS: return new RbnYMCS(job, page);
-    case RBN_YMCKS: return new RbnYMCKS(job, page);
-    case RBN_YMCSK: return new RbnYMCSK(job, page);
-    case RBN_YMCKO: return new RbnYMCKO(job, page);
-    case RBN_YMCKO_HALF: return new RbnYMCKOHalf(job, page);
-    default: return nullptr;
-    }
-}
-
-ConfigRoot::ConfigRoot()
-{
-    setenv("RASTERTOTARVO_CONFIG_ROOT", m_dir.Path().c_str(), 1);
-}
-
-ConfigRoot::~ConfigRoot()
-{
-    unsetenv("RASTERTOTARVO_CONFIG_ROOT");
-}
-
-void ConfigRoot::WriteMask(printer_t model, const std::string& name, uint width, uint height,
-                           const std::function<bool(uint row, uint col)>& isBlack)
-{
-    std::string path = ribbontest::ModelFolder(m_dir.Path(), model) + name;
-    ASSERT_TRUE(ribbontest::WriteMaskBmp(path, width, height, isBlack)) << path;
-}
 
 Bgr MarksPage(uint row, uint col)
 {
@@ -115,8 +70,11 @@ SideRun RunSide(sim::Printer& printer, const JobInfo& job, const RunOptions& opt
     sim::LogCapture log;
     uint width = options.width ? options.width : static_cast<uint>(job.StdInputWidth());
     uint height = options.height ? options.height : static_cast<uint>(job.StdInputHeight());
+    const bool captureLog = options.captureLog;
     run.result = printer.Run([&]() {
-        log.Start();
+        if (captureLog) {
+            log.Start();
+        }
         bool ok = false;
         {
             CmdHandler handler(job.Printer());
@@ -134,7 +92,6 @@ SideRun RunSide(sim::Printer& printer, const JobInfo& job, const RunOptions& opt
             std::unique_ptr<RbnType> ribbon(MakeRibbon(job.Ribbon(), job, page));
             if (!ribbon) {
                 delete page;
-                log.Stop();
                 return 100;
             }
             ribbon->SetJobInfo(job);
@@ -147,12 +104,21 @@ SideRun RunSide(sim::Printer& printer, const JobInfo& job, const RunOptions& opt
                  : options.op == Send::First ? ribbon->SendSplitFirstPart()
                                              : ribbon->SendSplitSecondPart();
         }
-        log.Stop();
+        if (captureLog) {
+            log.Stop();
+        }
         return ok ? 0 : 1;
     });
     run.ok = run.result.Exited(0);
     run.log = log.Text();
     return run;
+}
+
+RunOptions Unlogged()
+{
+    RunOptions options;
+    options.captureLog = false;
+    return options;
 }
 
 std::vector<std::string> Expected(const JobInfo& job, int printType, const std::vector<std::string>& letters)
@@ -196,6 +162,39 @@ std::vector<std::string> Expected(const JobInfo& job, int printType, const std::
         }
     }
     return lines;
+}
+
+void PrintTo(const OrderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+void ExpectOrder(const OrderCase& c, const std::vector<const char*>& maskFiles)
+{
+    ConfigRoot root;
+    for (const char* file : maskFiles) {
+        ASSERT_TRUE(root.WriteMask(c.job.model, file, 64, 100, [](uint row, uint) { return row >= 45 && row < 50; }));
+    }
+    JobInfo job = MakeJob(c.job);
+    sim::Printer printer(c.job.model);
+    RunOptions options = Unlogged();
+    options.op = c.op;
+    SideRun run = RunSide(printer, job, options);
+    ASSERT_FALSE(run.result.timedOut);
+    EXPECT_TRUE(run.ok) << run.result.exitCode;
+    EXPECT_EQ(run.Summary(), Expected(job, c.printType, c.letters)) << run.result.Listing();
+}
+
+::testing::AssertionResult LoggedFrom(const std::string& log, const std::string& text, const std::string& file)
+{
+    const std::string line = LogLine(log, text);
+    if (line.empty()) {
+        return ::testing::AssertionFailure() << "no line holds \"" << text << "\" in\n" << log;
+    }
+    if (line.find(" " + file + ":") == std::string::npos) {
+        return ::testing::AssertionFailure() << "the line was not written from " << file << ": " << line;
+    }
+    return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult PanelIs(const sim::Command* panel, uint width, uint height,

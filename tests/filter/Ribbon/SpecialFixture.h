@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,29 +21,16 @@
 
 namespace specialtest {
 
-// Jobs come from the ribbon tests' PPDs.
+// Jobs, ribbons and the configuration root are those of the ribbon tests.
+using ribbontest::ConfigRoot;
+using ribbontest::Job;
 using ribbontest::JobSpec;
+using ribbontest::LogLine;
 using ribbontest::MakeJob;
-
-// The ribbon class of a ribbon type with a special panel; null for others.
-RbnType* MakeRibbon(rbn_type type, const JobInfo& job, xImage* page);
-
-// A private configuration root that the filter reads the model folders from.
-class ConfigRoot {
-public:
-    ConfigRoot();
-    ~ConfigRoot();
-    ConfigRoot(const ConfigRoot&) = delete;
-    ConfigRoot& operator=(const ConfigRoot&) = delete;
-
-    // Writes a 1-bit mask file (palette black, white) into the model's
-    // folder; isBlack takes picture rows (row 0 at the top of the picture).
-    void WriteMask(printer_t model, const std::string& name, uint width, uint height,
-                   const std::function<bool(uint row, uint col)>& isBlack);
-
-private:
-    sim::TempDir m_dir;
-};
+using ribbontest::MakeRibbon;
+using ribbontest::Mono;
+using ribbontest::Split;
+using ribbontest::SplitDuplex;
 
 struct Bgr {
     uint8_t b, g, r;
@@ -61,7 +49,7 @@ enum class Send { One, First, Second };
 struct SideRun {
     sim::Result result;
     bool ok = false; // the send operation's result
-    std::string log;
+    std::string log; // empty unless the run captured it
     // Head commands and panels, without status queries, one line each.
     std::vector<std::string> Summary() const;
     // The first panel with that colour code, or null.
@@ -74,15 +62,40 @@ struct RunOptions {
     uint width = 0;        // page size; 0: the job's standard input size
     uint height = 0;
     PageFn page = MarksPage;
+    // false: the logger is not started, which spares a run whose log is not
+    // read the logger's thread and a file sync per line.
+    bool captureLog = true;
 };
 
 SideRun RunSide(sim::Printer& printer, const JobInfo& job, const RunOptions& options);
+// The default run, without the log.
+RunOptions Unlogged();
 
 // The summary lines a whole side should send, from panel letters: "YMC"
 // (colour area and the three colour panels), "K" (black area and panel),
 // "I", "S", "W", "H", "F" (the special panel), "O" (overlay area and panel).
 // Area commands are left out on the retransfer models.
 std::vector<std::string> Expected(const JobInfo& job, int printType, const std::vector<std::string>& letters);
+
+// A row of a panel-order table: the job, the send operation, the print type
+// every panel carries and the panels in order, as letters of Expected.
+struct OrderCase {
+    const char* name;
+    JobSpec job;
+    Send op;
+    int printType;
+    std::vector<std::string> letters;
+};
+void PrintTo(const OrderCase& c, std::ostream* os);
+
+// Runs the case's side on the test page, with each of maskFiles in the
+// model's folder (a thin black strip that the page's marks do not meet),
+// and checks what was sent.
+void ExpectOrder(const OrderCase& c, const std::vector<const char*>& maskFiles = {});
+
+// Whether the log holds a line with text that was written from the source
+// file named (its base name, as the log line ends with it).
+::testing::AssertionResult LoggedFrom(const std::string& log, const std::string& text, const std::string& file);
 
 // Checks a panel of width x height, one byte per dot, against want(row, col)
 // in stored rows.

@@ -1,6 +1,6 @@
-// Overlay ribbons on the simulated printer: the overlay's own print area,
-// its absence on the retransfer models, its mask, and the half-card colour
-// band of the YMCKO-half ribbon.
+// Overlay ribbons on the simulated printer: the overlay's mask, its print
+// area and its failures, and the half-card colour band of the YMCKO-half
+// ribbon.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -16,77 +16,6 @@ namespace {
 const uint kOW = 656; // the overlay's size, the Tavik page at 300 dpi
 const uint kOH = 1016;
 
-JobSpec Job(printer_t model, rbn_type rbn)
-{
-    JobSpec spec;
-    spec.model = model;
-    spec.ribbon = rbn;
-    return spec;
-}
-
-JobSpec Mono(JobSpec spec)
-{
-    spec.mono = true;
-    return spec;
-}
-
-JobSpec SplitDuplex(JobSpec spec, int page)
-{
-    spec.split = true;
-    spec.duplex = true;
-    spec.page = page;
-    return spec;
-}
-
-struct OrderCase {
-    const char* name;
-    JobSpec job;
-    Send op;
-    int printType;
-    std::vector<std::string> letters; // "O" stands for nothing on Brival and Ulvana
-};
-
-void PrintTo(const OrderCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-std::vector<OrderCase> OrderCases()
-{
-    const printer_t T = Tavik;
-    return {
-        {"Side", Job(T, RBN_YMCKO), Send::One, 0, {"YMC", "K", "O"}},
-        {"Mono", Mono(Job(T, RBN_YMCKO)), Send::One, 0, {"K", "O"}},
-        {"SplitFrontCarriesTheOverlay", SplitDuplex(Job(T, RBN_YMCKO), 1), Send::First, 1, {"YMC", "O"}},
-        {"SplitBackIsBlackAlone", SplitDuplex(Job(T, RBN_YMCKO), 2), Send::Second, 1, {"K"}},
-        {"MonoSplitFrontStillGetsTheOverlay", Mono(SplitDuplex(Job(T, RBN_YMCKO), 1)), Send::First, 1, {"O"}},
-        {"Pelvar", Job(Pelvar, RBN_YMCKO), Send::One, 0, {"YMC", "K", "O"}},
-        {"NoOverlayOnBrival", Job(Brival, RBN_YMCKO), Send::One, 0, {"YMC", "K"}},
-        {"NoOverlayOnUlvana", Job(Ulvana, RBN_YMCKO), Send::One, 0, {"YMC", "K"}},
-        {"HalfMono", Mono(Job(T, RBN_YMCKO_HALF)), Send::One, 0, {"K", "O"}},
-        {"HalfSplitBack", SplitDuplex(Job(T, RBN_YMCKO_HALF), 2), Send::Second, 1, {"K"}},
-    };
-}
-
-class OverlayOrder : public ::testing::TestWithParam<OrderCase> {};
-
-TEST_P(OverlayOrder, SendsThePanelsInTheClassOrder)
-{
-    const OrderCase& c = GetParam();
-    ConfigRoot root;
-    JobInfo job = MakeJob(c.job);
-    sim::Printer printer(c.job.model);
-    RunOptions options;
-    options.op = c.op;
-    SideRun run = RunSide(printer, job, options);
-    ASSERT_FALSE(run.result.timedOut);
-    EXPECT_TRUE(run.ok) << run.result.exitCode;
-    EXPECT_EQ(run.Summary(), Expected(job, c.printType, c.letters)) << run.result.Listing();
-}
-
-INSTANTIATE_TEST_SUITE_P(Ribbons, OverlayOrder, ::testing::ValuesIn(OrderCases()),
-                         [](const ::testing::TestParamInfo<OrderCase>& info) { return info.param.name; });
-
 // Picture rows 100-199 and columns 50-149 are white; the Tavik keeps the
 // picture's bottom row first, so they are stored rows 816-915.
 bool BlackBesideTheRectangle(uint row, uint col)
@@ -97,10 +26,10 @@ bool BlackBesideTheRectangle(uint row, uint col)
 TEST(Overlay, MaskShapesTheOverlayOnTavik)
 {
     ConfigRoot root;
-    root.WriteMask(Tavik, "oValid.bmp", kOW, kOH, BlackBesideTheRectangle);
+    ASSERT_TRUE(root.WriteMask(Tavik, "oValid.bmp", kOW, kOH, BlackBesideTheRectangle));
     JobInfo job = MakeJob(Job(Tavik, RBN_YMCKO));
     sim::Printer printer(Tavik);
-    SideRun run = RunSide(printer, job, RunOptions());
+    SideRun run = RunSide(printer, job, Unlogged());
     EXPECT_TRUE(run.ok);
     EXPECT_EQ(run.Summary(), Expected(job, 0, {"YMC", "K", "O"})) << run.result.Listing();
     EXPECT_TRUE(PanelIs(run.Panel("OverCort"), kOW, kOH, [](uint row, uint col) -> uint8_t {
@@ -114,14 +43,14 @@ TEST(Overlay, MaskShapesTheOverlayOnTavik)
 TEST(Overlay, BackSideTakesTheBackMask)
 {
     ConfigRoot root;
-    root.WriteMask(Tavik, "oValid.bmp", kOW, kOH, BlackBesideTheRectangle);
-    root.WriteMask(Tavik, "oValidR.bmp", kOW, kOH, [](uint, uint col) { return col < kOW / 2; });
+    ASSERT_TRUE(root.WriteMask(Tavik, "oValid.bmp", kOW, kOH, BlackBesideTheRectangle));
+    ASSERT_TRUE(root.WriteMask(Tavik, "oValidR.bmp", kOW, kOH, [](uint, uint col) { return col < kOW / 2; }));
     JobSpec spec = Job(Tavik, RBN_YMCKO);
     spec.duplex = true;
     spec.page = 2;
     JobInfo job = MakeJob(spec);
     sim::Printer printer(Tavik);
-    SideRun run = RunSide(printer, job, RunOptions());
+    SideRun run = RunSide(printer, job, Unlogged());
     EXPECT_TRUE(run.ok);
     EXPECT_TRUE(PanelIs(run.Panel("OverCort"), kOW, kOH,
                         [](uint, uint col) -> uint8_t { return col < kOW / 2 ? 200 : 0; }));
@@ -137,7 +66,7 @@ TEST(Overlay, WithoutMaskTheOverlayIsUniform)
         SideRun run = RunSide(printer, job, RunOptions());
         EXPECT_TRUE(run.ok);
         EXPECT_TRUE(PanelIs(run.Panel("OverCort"), kOW, kOH, [](uint, uint) -> uint8_t { return 200; }));
-        EXPECT_NE(run.log.find("RbnYMCKO Load oValid bitmap failed"), std::string::npos) << run.log;
+        EXPECT_TRUE(LoggedFrom(run.log, "RbnYMCKO Load oValid bitmap failed", "RbnYMCKO.cpp"));
     }
 }
 
@@ -145,7 +74,7 @@ TEST(Overlay, WithoutMaskTheOverlayIsUniform)
 TEST(Overlay, PageOfAnotherSizeLeavesTheOverlayUniformSilently)
 {
     ConfigRoot root;
-    root.WriteMask(Tavik, "oValid.bmp", kOW, kOH, BlackBesideTheRectangle);
+    ASSERT_TRUE(root.WriteMask(Tavik, "oValid.bmp", kOW, kOH, BlackBesideTheRectangle));
     JobInfo job = MakeJob(Job(Tavik, RBN_YMCKO));
     sim::Printer printer(Tavik);
     RunOptions options;
@@ -170,7 +99,7 @@ TEST(Overlay, RefusedAreaCommandEndsTheSideBeforeThePanel)
             reply.closeBackChannel = true;
         }
     });
-    SideRun run = RunSide(printer, job, RunOptions());
+    SideRun run = RunSide(printer, job, Unlogged());
     ASSERT_FALSE(run.result.timedOut);
     EXPECT_FALSE(run.ok);
     std::vector<std::string> expected = Expected(job, 0, {"YMC", "K", "O"});
@@ -183,7 +112,7 @@ TEST(Overlay, OverlayThatWasNotMadeFailsTheSide)
     ConfigRoot root;
     JobInfo job = MakeJob(Job(Tavik, RBN_YMCKO));
     sim::Printer printer(Tavik);
-    RunOptions options;
+    RunOptions options = Unlogged();
     options.combiMask = false;
     SideRun run = RunSide(printer, job, options);
     EXPECT_FALSE(run.ok);
@@ -245,7 +174,7 @@ TEST_P(HalfBand, ColourPanelsCarryTheBand)
     }));
     std::string rect = "Rect left:0, right: " + std::to_string(width) + ", top: " + std::to_string(c.y)
                        + ", bottom: " + std::to_string(c.height);
-    EXPECT_NE(run.log.find(rect), std::string::npos) << rect << "\n" << run.log;
+    EXPECT_TRUE(LoggedFrom(run.log, rect, "RbnYMCKOHalf.cpp"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -262,7 +191,7 @@ TEST(HalfBand, BlankPageSendsTheOverlayAlone)
     ConfigRoot root;
     JobInfo job = MakeJob(Job(Tavik, RBN_YMCKO_HALF));
     sim::Printer printer(Tavik);
-    RunOptions options;
+    RunOptions options = Unlogged();
     options.page = BlankPage;
     SideRun run = RunSide(printer, job, options);
     EXPECT_TRUE(run.ok);

@@ -5,7 +5,6 @@
 
 #include <lcms2.h>
 
-#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -24,10 +23,9 @@ static_assert(!std::is_copy_constructible<RbnType>::value && !std::is_copy_assig
 
 class Prepare : public ::testing::Test {
 protected:
-    void SetUp() override { setenv("RASTERTOTARVO_CONFIG_ROOT", m_root.Path().c_str(), 1); }
-    std::string Folder(printer_t model) { return ModelFolder(m_root.Path(), model); }
+    std::string Folder(printer_t model) { return m_root.Folder(model); }
 
-    sim::TempDir m_root;
+    ConfigRoot m_root;
 };
 
 // The expected plane the panel's bytes must equal.
@@ -45,8 +43,9 @@ void ExpectPanel(const SideRun& run, const char* code, const std::vector<uint8_t
 // page, flips on the retransfer models and turns with a rotated page.
 
 enum class MaskShape {
-    TopHalf,      // portrait picture, top half black
-    LandscapeLeft // landscape picture, left half black
+    TopHalf,       // portrait picture, top half black
+    LandscapeLeft, // landscape picture, left half black
+    SquareTopHalf, // square picture, top half black: not turned
 };
 
 struct MaskCase {
@@ -75,12 +74,14 @@ TEST_P(BlackAreaMask, ExtractsOnlyTheBlackInsideTheArea)
     const std::string path = Folder(c.model) + "kValid.bmp";
     if (c.shape == MaskShape::TopHalf) {
         ASSERT_TRUE(WriteMaskBmp(path, 328, 508, [](uint row, uint) { return row < 254; }));
+    } else if (c.shape == MaskShape::SquareTopHalf) {
+        ASSERT_TRUE(WriteMaskBmp(path, 400, 400, [](uint row, uint) { return row < 200; }));
     } else {
         ASSERT_TRUE(WriteMaskBmp(path, 508, 328, [](uint, uint col) { return col < 254; }));
     }
 
     sim::Printer printer(c.model);
-    SideRun run = RunSide(printer, job, RBN_YMCK, PageKind::TwoBlacks, Send::One);
+    SideRun run = RunSide(printer, job, RBN_YMCK, PageKind::TwoBlacks, Send::One, false);
     ASSERT_TRUE(run.ok) << run.result.Listing();
 
     const uint width = static_cast<uint>(job.StdInputWidth());
@@ -103,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MaskCase{"TavikLandscapeMaskTurnedUpright", Tavik, ROTATE_NONE, MaskShape::LandscapeLeft,
                                false},
                       MaskCase{"BrivalLandscapeMaskTurnedUpright", Brival, ROTATE_NONE, MaskShape::LandscapeLeft,
-                               false}),
+                               false},
+                      MaskCase{"TavikSquareMaskNotTurned", Tavik, ROTATE_NONE, MaskShape::SquareTopHalf, true}),
     [](const ::testing::TestParamInfo<MaskCase>& info) { return info.param.name; });
 
 // A mono side keeps the dots outside the black area off every panel.
@@ -114,7 +116,7 @@ TEST_F(Prepare, MonoBlackOutsideTheAreaIsNotPrinted)
     JobInfo job = MakeJob(spec);
     ASSERT_TRUE(WriteMaskBmp(Folder(Tavik) + "kValid.bmp", 656, 1016, [](uint row, uint) { return row < 508; }));
     sim::Printer printer(Tavik);
-    SideRun run = RunSide(printer, job, RBN_K, PageKind::TwoBlacks, Send::One);
+    SideRun run = RunSide(printer, job, RBN_K, PageKind::TwoBlacks, Send::One, false);
     ASSERT_TRUE(run.ok);
     // Only the top block, raster rows 100-139: stored rows 876-915.
     ASSERT_EQ(Summary(run.Commands()), (std::vector<std::string>{"setK x=0 y=100 w=656 h=40 mode=1",
@@ -134,7 +136,7 @@ TEST_F(Prepare, BackSideReadsTheBackMask)
     ASSERT_TRUE(WriteMaskBmp(Folder(Tavik) + "kValid.bmp", 656, 1016, [](uint, uint) { return false; }));
     ASSERT_TRUE(WriteMaskBmp(Folder(Tavik) + "kValidR.bmp", 656, 1016, [](uint row, uint) { return row < 508; }));
     sim::Printer printer(Tavik);
-    SideRun run = RunSide(printer, job, RBN_YMCK, PageKind::TwoBlacks, Send::One);
+    SideRun run = RunSide(printer, job, RBN_YMCK, PageKind::TwoBlacks, Send::One, false);
     ASSERT_TRUE(run.ok);
     Planes want = ExpectedPlanes(PageKind::TwoBlacks, Tavik, 656, 1016, Flow::Full, false,
                                  [](uint row, uint) { return row < 508; });
@@ -188,7 +190,7 @@ TEST_P(MonoDither, UsesTheMatrixOfTheBlackDpiMode)
     spec.resMono = c.resMono;
     JobInfo job = MakeJob(spec);
     sim::Printer printer(c.model);
-    SideRun run = RunSide(printer, job, RBN_YMCK, PageKind::Gradient, Send::One);
+    SideRun run = RunSide(printer, job, RBN_YMCK, PageKind::Gradient, Send::One, false);
     ASSERT_TRUE(run.ok);
 
     std::vector<uint8_t> want = DitheredBlack(job, c.matrix);
@@ -228,7 +230,7 @@ TEST_F(Prepare, SmallerBlackPlaneIsBoxScaledToTheBlackResolution)
     spec.resMono = 2; // 300 x 600: 656 x 2032
     JobInfo job = MakeJob(spec);
     sim::Printer printer(Tavik);
-    SideRun run = RunSide(printer, job, RBN_YMCK, PageKind::Marks, Send::One);
+    SideRun run = RunSide(printer, job, RBN_YMCK, PageKind::Marks, Send::One, false);
     ASSERT_TRUE(run.ok);
     std::vector<std::string> summary = Summary(run.Commands());
     ASSERT_EQ(summary.size(), 6u) << run.result.Listing();
@@ -265,7 +267,7 @@ TEST_F(Prepare, LargerBlackPlaneIsCutBackToBlackAndWhite)
     // Black rows 101-139 are stored rows 1892-1930: the last one shares its
     // row of the half-height plane with a blank row.
     sim::Printer printer(Tavik);
-    SideRun run = RunSide(printer, job, RBN_YMCK, PageKind::OddBlack, Send::One);
+    SideRun run = RunSide(printer, job, RBN_YMCK, PageKind::OddBlack, Send::One, false);
     ASSERT_TRUE(run.ok);
     const sim::Command* black = FindPanel(run, "Black");
     ASSERT_NE(black, nullptr) << run.result.Listing();
@@ -365,12 +367,11 @@ TEST_P(ColourManagement, ConvertsThePageWhenBothProfilesServe)
     // Black is taken before the conversion.
     ExpectPanel(run, "Black", plain.k);
 
-    if (run.logWritten) {
-        const std::string line = "Use cms pathIn:" + Folder(Tavik) + "sRGB.icc, pathOut:" + Folder(Tavik) + "cms.icc";
-        EXPECT_EQ(run.log.find(line) != std::string::npos, c.cms) << run.log;
-        if (c.cms && !c.output) {
-            EXPECT_NE(run.log.find("lcms: "), std::string::npos) << run.log;
-        }
+    ASSERT_TRUE(run.logWritten);
+    const std::string line = "Use cms pathIn:" + Folder(Tavik) + "sRGB.icc, pathOut:" + Folder(Tavik) + "cms.icc";
+    EXPECT_EQ(run.log.find(line) != std::string::npos, c.cms) << run.log;
+    if (c.cms && !c.output) {
+        EXPECT_NE(run.log.find("lcms: "), std::string::npos) << run.log;
     }
 }
 
@@ -418,7 +419,7 @@ TEST_P(BandSender, SendsTheBandsRowsOrNothing)
     SideRun run = RunRibbon(
         printer, job, PageKind::FullColour,
         [](const JobInfo& j, xImage* page) -> RbnType* { return new BandProbe(j, page); },
-        [band](RbnType& ribbon) { return static_cast<BandProbe&>(ribbon).Colour(band); });
+        [band](RbnType& ribbon) { return static_cast<BandProbe&>(ribbon).Colour(band); }, false);
     EXPECT_EQ(run.ok, c.ok);
     std::vector<const sim::Command*> commands = run.Commands();
     if (c.firstRow < 0) {
@@ -461,7 +462,7 @@ TEST_F(Prepare, BlackBandOutsideThePlaneWritesNothing)
     SideRun run = RunRibbon(
         printer, job, PageKind::Marks,
         [](const JobInfo& j, xImage* page) -> RbnType* { return new BandProbe(j, page); },
-        [](RbnType& ribbon) { return static_cast<BandProbe&>(ribbon).Black({0, 1010, 656, 7}); });
+        [](RbnType& ribbon) { return static_cast<BandProbe&>(ribbon).Black({0, 1010, 656, 7}); }, false);
     EXPECT_FALSE(run.ok);
     EXPECT_TRUE(run.Commands().empty()) << run.result.Listing();
 }
@@ -497,7 +498,7 @@ TEST_P(FailingLink, StopsAtTheFirstFailure)
             reply.delayMs = 50; // the answer comes after the printer has stopped reading
         }
     });
-    SideRun run = RunSide(printer, job, RBN_YMCK, PageKind::Marks, Send::One);
+    SideRun run = RunSide(printer, job, RBN_YMCK, PageKind::Marks, Send::One, false);
     ASSERT_FALSE(run.result.timedOut);
     EXPECT_FALSE(run.ok);
     std::vector<std::string> received;

@@ -1,31 +1,15 @@
 #include "rw_fixture.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <memory>
 
 #include "Command/CmdHandler.h"
 #include "LogCapture.h"
-#include "RibbonFixture.h"
 #include "Ribbon/RbnRW.h"
 #include "Ribbon/RbnRW2.h"
 
 namespace rwtest {
 
 namespace {
-
-void Put16(std::vector<uint8_t>& out, uint32_t v)
-{
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t v)
-{
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
 
 bool Inside(uint v, uint from, uint count)
 {
@@ -64,62 +48,6 @@ Picture Union(const std::vector<Picture>& pictures)
         }
         return 255;
     };
-}
-
-bool WriteBmp(const std::string& path, uint width, uint height, Depth depth, const Picture& picture)
-{
-    const uint bpp = depth == Depth::Eight ? 8 : depth == Depth::Twentyfour ? 24 : 1;
-    const uint colours = bpp == 1 ? 2 : bpp == 8 ? 256 : 0;
-    const uint rowBytes = ((width * bpp + 31) / 32) * 4;
-    const uint dataSize = rowBytes * height;
-    const uint offset = 14 + 40 + 4 * colours;
-    std::vector<uint8_t> out = {'B', 'M'};
-    Put32(out, offset + dataSize);
-    Put32(out, 0);
-    Put32(out, offset);
-    Put32(out, 40);
-    Put32(out, width);
-    Put32(out, height);
-    Put16(out, 1);
-    Put16(out, static_cast<uint16_t>(bpp));
-    Put32(out, 0);
-    Put32(out, dataSize);
-    Put32(out, 2835);
-    Put32(out, 2835);
-    Put32(out, colours);
-    Put32(out, 0);
-    if (bpp == 1) {
-        const bool blackFirst = depth == Depth::OneBlackFirst;
-        Put32(out, blackFirst ? 0x00000000 : 0x00FFFFFF);
-        Put32(out, blackFirst ? 0x00FFFFFF : 0x00000000);
-    } else if (bpp == 8) {
-        for (uint i = 0; i < 256; ++i) {
-            Put32(out, i * 0x010101u);
-        }
-    }
-    // Bottom-up rows.
-    for (uint r = 0; r < height; ++r) {
-        const uint row = height - 1 - r;
-        std::vector<uint8_t> line(rowBytes, 0);
-        for (uint col = 0; col < width; ++col) {
-            const uint8_t grey = picture(row, col);
-            if (bpp == 1) {
-                const bool black = grey < 128;
-                const bool setBit = depth == Depth::OneBlackFirst ? !black : black;
-                if (setBit) {
-                    line[col / 8] |= static_cast<uint8_t>(0x80 >> (col % 8));
-                }
-            } else if (bpp == 8) {
-                line[col] = grey;
-            } else {
-                line[3 * col] = line[3 * col + 1] = line[3 * col + 2] = grey;
-            }
-        }
-        out.insert(out.end(), line.begin(), line.end());
-    }
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-    return static_cast<bool>(file);
 }
 
 xImage* MakePage(uint width, uint height, const Picture& picture)
@@ -196,12 +124,15 @@ std::vector<std::string> RWRun::Names() const
     return names;
 }
 
-RWRun RunRW(sim::Printer& printer, const JobInfo& job, xImage* page, const std::function<void()>& beforeSend)
+RWRun RunRW(sim::Printer& printer, const JobInfo& job, xImage* page, const std::function<void()>& beforeSend,
+            bool captureLog)
 {
     RWRun run;
     sim::LogCapture log;
     run.result = printer.Run([&]() {
-        log.Start();
+        if (captureLog) {
+            log.Start();
+        }
         bool ok = false;
         {
             CmdHandler handler(job.Printer());
@@ -215,7 +146,9 @@ RWRun RunRW(sim::Printer& printer, const JobInfo& job, xImage* page, const std::
             }
             ok = ribbon->SendOnePage();
         }
-        log.Stop();
+        if (captureLog) {
+            log.Stop();
+        }
         return ok ? 0 : 1;
     });
     delete page; // the parent's copy; the child's went with its ribbon
@@ -231,33 +164,6 @@ RWRun RunRW(sim::Printer& printer, const JobInfo& job, xImage* page, const std::
         }
     }
     return run;
-}
-
-std::string LogLine(const std::string& log, const std::string& text)
-{
-    const size_t at = log.find(text);
-    if (at == std::string::npos) {
-        return std::string();
-    }
-    const size_t begin = log.rfind('\n', at);
-    const size_t end = log.find('\n', at);
-    return log.substr(begin == std::string::npos ? 0 : begin + 1,
-                      end == std::string::npos ? std::string::npos : end - (begin == std::string::npos ? 0 : begin + 1));
-}
-
-ConfigRoot::ConfigRoot()
-{
-    setenv("RASTERTOTARVO_CONFIG_ROOT", m_dir.Path().c_str(), 1);
-}
-
-ConfigRoot::~ConfigRoot()
-{
-    unsetenv("RASTERTOTARVO_CONFIG_ROOT");
-}
-
-std::string ConfigRoot::Folder(printer_t model) const
-{
-    return ribbontest::ModelFolder(m_dir.Path(), model);
 }
 
 } // namespace rwtest

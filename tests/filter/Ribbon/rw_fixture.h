@@ -11,12 +11,18 @@
 
 #include "Image/ximage.h"
 #include "Job/JobInfo.h"
+#include "RibbonFixture.h"
 #include "SimPrinter.h"
 
 namespace rwtest {
 
-// Grey value of a picture at (row, col), row 0 the top.
-typedef std::function<uint8_t(uint row, uint col)> Picture;
+// Pictures, mask files, the configuration root and log lines are those of
+// the ribbon tests.
+using ribbontest::ConfigRoot;
+using ribbontest::Depth;
+using ribbontest::LogLine;
+using ribbontest::Picture;
+using ribbontest::WriteBmp;
 
 Picture White();
 Picture Black();
@@ -24,15 +30,6 @@ Picture Black();
 Picture Rect(uint top, uint left, uint height, uint width);
 // Black where any of the pictures is black.
 Picture Union(const std::vector<Picture>& pictures);
-
-// BMP file layouts of a mask.
-enum class Depth {
-    OneBlackFirst, // 1 bit, palette entry 0 black
-    OneWhiteFirst, // 1 bit, palette entry 0 white
-    Eight,         // 8 bits, grey palette
-    Twentyfour,
-};
-bool WriteBmp(const std::string& path, uint width, uint height, Depth depth, const Picture& picture);
 
 // A 24-bit page as the renderer hands it on, row 0 the first raster line.
 xImage* MakePage(uint width, uint height, const Picture& picture);
@@ -61,27 +58,10 @@ struct RWRun {
 
 // Makes RbnRW on Morlen, RbnRW2 on Quessa, with the page (which may be
 // null), prepares it as the card printer does and sends it; beforeSend
-// runs in the child just before the sending.
+// runs in the child just before the sending. Without captureLog the logger
+// is not started and the run's log stays empty.
 RWRun RunRW(sim::Printer& printer, const JobInfo& job, xImage* page,
-            const std::function<void()>& beforeSend = nullptr);
-
-// The first log line that holds text, or empty.
-std::string LogLine(const std::string& log, const std::string& text);
-
-// Points the filter's configuration root at a private folder for the
-// object's life; Folder is the model's folder in it.
-class ConfigRoot {
-public:
-    ConfigRoot();
-    ~ConfigRoot();
-    ConfigRoot(const ConfigRoot&) = delete;
-    ConfigRoot& operator=(const ConfigRoot&) = delete;
-    std::string Folder(printer_t model) const;
-    const std::string& Path() const { return m_dir.Path(); }
-
-private:
-    sim::TempDir m_dir;
-};
+            const std::function<void()>& beforeSend = nullptr, bool captureLog = true);
 
 } // namespace rwtest
 

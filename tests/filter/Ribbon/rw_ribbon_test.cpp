@@ -57,8 +57,8 @@ TEST_P(PrintBitmap, DarkPixelsBecomeDots)
     JobSpec spec = RWJob(c.model);
     spec.tone = c.tone;
     sim::Printer printer(c.model);
-    RWRun run = RunRW(printer, MakeJob(spec), MakePage(c.width, c.height, c.page));
-    ASSERT_TRUE(run.ok) << run.log;
+    RWRun run = RunRW(printer, MakeJob(spec), MakePage(c.width, c.height, c.page), nullptr, false);
+    ASSERT_TRUE(run.ok);
     ASSERT_TRUE(run.hasImage);
     EXPECT_EQ(DiffDots(run.image, BitmapWidth(c.model), c.expected), "");
 }

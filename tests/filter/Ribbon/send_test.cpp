@@ -3,7 +3,6 @@
 // printer records what the command handler sent.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -107,35 +106,6 @@ void PrintTo(const SendCase& c, std::ostream* os)
     *os << c.name;
 }
 
-JobSpec Job(printer_t model, rbn_type rbn)
-{
-    JobSpec spec;
-    spec.model = model;
-    spec.ribbon = rbn;
-    return spec;
-}
-
-JobSpec Mono(JobSpec spec)
-{
-    spec.mono = true;
-    return spec;
-}
-
-JobSpec Split(JobSpec spec)
-{
-    spec.split = true;
-    return spec;
-}
-
-// A split-ribbon duplex job at the front (page 1) or the back (page 2).
-JobSpec SplitDuplex(JobSpec spec, int page)
-{
-    spec.split = true;
-    spec.duplex = true;
-    spec.page = page;
-    return spec;
-}
-
 const char kMonoSplitError[] = "Mono print with split ribbon: front black not printed";
 
 std::vector<SendCase> Cases()
@@ -191,6 +161,10 @@ std::vector<SendCase> Cases()
         {"KSplitBackSendsItsOwnBandUnsplit", SplitDuplex(Job(T, RBN_K), 2), PageKind::Marks, Flow::Mono,
          Send::Second, BlackBand(T, RBN_K, 0, kTavik, 100, 260, 656)},
         {"KBlankPageSendsNothing", Job(T, RBN_K3PAPER), PageKind::Blank, Flow::Mono, Send::One, {}, false},
+        // One area command, then only the plane that carries ink.
+        {"YmckMagentaOnlySendsTheMagentaPanelAlone", Job(T, RBN_YMCK), PageKind::Magenta, Flow::Full, Send::One,
+         {Area("setYMC", kTavik.width, 0, kTavik.height, DPI_300_300),
+          Panel("Magenta", 'M', kTavik.width, 0, kTavik.height, 0, RBN_YMCK, 0)}},
         {"YmckOnBrivalNoAreaCommandsRowsFromTheTop", Job(Brival, RBN_YMCK), PageKind::Marks, Flow::Full,
          Send::One, Join(WholeColour(Brival, RBN_YMCK, 0, kBrival), WholeBlack(Brival, RBN_YMCK, 0, kBrival))},
         {"YmckOnUlvana", Job(Ulvana, RBN_YMCK), PageKind::Marks, Flow::Full, Send::One,
@@ -207,9 +181,7 @@ std::vector<SendCase> Cases()
 
 class SendOrder : public ::testing::TestWithParam<SendCase> {
 protected:
-    void SetUp() override { setenv("RASTERTOTARVO_CONFIG_ROOT", m_root.Path().c_str(), 1); }
-
-    sim::TempDir m_root; // no masks and no profiles
+    ConfigRoot m_root; // no masks and no profiles
 };
 
 TEST_P(SendOrder, SendsThePanelsInOrderWithTheirRows)
@@ -217,7 +189,8 @@ TEST_P(SendOrder, SendsThePanelsInOrderWithTheirRows)
     const SendCase& c = GetParam();
     JobInfo job = MakeJob(c.job);
     sim::Printer printer(c.job.model);
-    SideRun run = RunSide(printer, job, c.job.ribbon, c.page, c.op);
+    const bool readsLog = c.logged || c.notLogged;
+    SideRun run = RunSide(printer, job, c.job.ribbon, c.page, c.op, readsLog);
     ASSERT_FALSE(run.result.timedOut);
     ASSERT_GE(run.result.exitCode, 0) << run.result.termSignal;
     ASSERT_LT(run.result.exitCode, 4);
@@ -248,13 +221,14 @@ TEST_P(SendOrder, SendsThePanelsInOrderWithTheirRows)
                                                << step.firstRow << " to " << step.firstRow + step.rows - 1;
     }
 
-    if (run.logWritten) {
-        if (c.logged) {
-            EXPECT_NE(run.log.find(c.logged), std::string::npos) << c.logged;
-        }
-        if (c.notLogged) {
-            EXPECT_EQ(run.log.find(c.notLogged), std::string::npos) << c.notLogged;
-        }
+    if (readsLog) {
+        ASSERT_TRUE(run.logWritten);
+    }
+    if (c.logged) {
+        EXPECT_NE(run.log.find(c.logged), std::string::npos) << c.logged;
+    }
+    if (c.notLogged) {
+        EXPECT_EQ(run.log.find(c.notLogged), std::string::npos) << c.notLogged;
     }
 }
 

@@ -1,6 +1,6 @@
 // Interval, silver, white, heat seal and fluorescent ribbons on the
-// simulated printer: the panel order of every send operation, panels shaped
-// by their mask files or left uniform, and missing masks and panels.
+// simulated printer: panels shaped by their mask files or left uniform, and
+// missing masks and panels.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -16,35 +16,6 @@ namespace {
 const uint kW = 1324; // the special panels' size, the retransfer page at 600 dpi
 const uint kH = 2112;
 
-JobSpec Job(printer_t model, rbn_type rbn)
-{
-    JobSpec spec;
-    spec.model = model;
-    spec.ribbon = rbn;
-    return spec;
-}
-
-JobSpec Mono(JobSpec spec)
-{
-    spec.mono = true;
-    return spec;
-}
-
-JobSpec Split(JobSpec spec)
-{
-    spec.split = true;
-    return spec;
-}
-
-// A split-ribbon duplex job at its front (page 1) or its back (page 2).
-JobSpec SplitDuplex(JobSpec spec, int page)
-{
-    spec.split = true;
-    spec.duplex = true;
-    spec.page = page;
-    return spec;
-}
-
 bool LeftHalf(uint, uint col)
 {
     return col < kW / 2;
@@ -59,96 +30,6 @@ bool Nowhere(uint, uint)
 {
     return false;
 }
-
-// A black strip across the middle of the picture, clear of the test page's
-// marks on every model.
-bool MiddleStrip(uint row, uint)
-{
-    return row >= 45 && row < 50;
-}
-
-const char* const kMaskFiles[] = {"iValid.bmp", "sValid.bmp", "wValid.bmp", "hValid.bmp", "fValid.bmp",
-                                  "iValidR.bmp", "sValidR.bmp", "wValidR.bmp", "hValidR.bmp", "fValidR.bmp"};
-
-struct OrderCase {
-    const char* name;
-    JobSpec job;
-    Send op;
-    int printType;
-    std::vector<std::string> letters;
-};
-
-void PrintTo(const OrderCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-std::vector<OrderCase> OrderCases()
-{
-    const printer_t T = Tavik;
-    return {
-        {"IntervalSide", Job(T, RBN_YMCKI), Send::One, 0, {"YMC", "K", "I"}},
-        {"IntervalMono", Mono(Job(T, RBN_YMCKI)), Send::One, 0, {"K", "I"}},
-        {"IntervalSplitFront", SplitDuplex(Job(T, RBN_YMCKI), 1), Send::First, 1, {"YMC"}},
-        {"IntervalSplitBack", SplitDuplex(Job(T, RBN_YMCKI), 2), Send::Second, 1, {"K", "I"}},
-        {"SilverIntervalSide", Job(T, RBN_YMCKSI), Send::One, 0, {"YMC", "K", "S", "I"}},
-        {"SilverIntervalMono", Mono(Job(T, RBN_YMCKSI)), Send::One, 0, {"K", "S", "I"}},
-        {"SilverIntervalSplitFront", SplitDuplex(Job(T, RBN_YMCKSI), 1), Send::First, 1, {"YMC"}},
-        {"SilverIntervalSplitBack", SplitDuplex(Job(T, RBN_YMCKSI), 2), Send::Second, 1, {"K", "S", "I"}},
-        {"WhiteSide", Job(T, RBN_YMCWK), Send::One, 0, {"YMC", "W", "K"}},
-        {"WhiteMonoHasNoColourArea", Mono(Job(T, RBN_YMCWK)), Send::One, 0, {"W", "K"}},
-        {"WhiteSplitFront", SplitDuplex(Job(T, RBN_YMCWK), 1), Send::First, 1, {"YMC", "W"}},
-        {"WhiteSplitBack", SplitDuplex(Job(T, RBN_YMCWK), 2), Send::Second, 1, {"K"}},
-        // The mono front has no colour planes; its white still goes out.
-        {"WhiteMonoSplitFront", Mono(SplitDuplex(Job(T, RBN_YMCWK), 1)), Send::First, 1, {"W"}},
-        {"HeatSealSide", Job(T, RBN_YMCKH), Send::One, 0, {"YMC", "K", "H"}},
-        {"HeatSealMono", Mono(Job(T, RBN_YMCKH)), Send::One, 0, {"K", "H"}},
-        {"HeatSealSplitFront", SplitDuplex(Job(T, RBN_YMCKH), 1), Send::First, 1, {"YMC"}},
-        {"HeatSealSplitBack", SplitDuplex(Job(T, RBN_YMCKH), 2), Send::Second, 1, {"K", "H"}},
-        {"FluorSide", Job(T, RBN_YMCFK), Send::One, 0, {"YMC", "F", "K"}},
-        {"FluorMono", Mono(Job(T, RBN_YMCFK)), Send::One, 0, {"F", "K"}},
-        {"FluorSplitFront", SplitDuplex(Job(T, RBN_YMCFK), 1), Send::First, 1, {"YMC", "F"}},
-        {"FluorSplitBack", SplitDuplex(Job(T, RBN_YMCFK), 2), Send::Second, 1, {"K"}},
-        // No black panel: the black marks go out in the colour panels.
-        {"YmcsSide", Job(T, RBN_YMCS), Send::One, 0, {"YMC", "S"}},
-        {"YmcsMonoPrintsColourAnyway", Mono(Job(T, RBN_YMCS)), Send::One, 0, {"YMC", "S"}},
-        {"YmcsSplitFrontIsAWholeUnsplitSide", SplitDuplex(Job(T, RBN_YMCS), 1), Send::First, 0, {"YMC", "S"}},
-        {"YmcsSplitBackIsAWholeUnsplitSide", SplitDuplex(Job(T, RBN_YMCS), 2), Send::Second, 0, {"YMC", "S"}},
-        {"YmcksSide", Job(T, RBN_YMCKS), Send::One, 0, {"YMC", "K", "S"}},
-        {"YmcksSplitOptionInSimplexMarksEveryPanel", Split(Job(T, RBN_YMCKS)), Send::One, 1, {"YMC", "K", "S"}},
-        {"YmcksMonoSendsBlackAlone", Mono(Job(T, RBN_YMCKS)), Send::One, 0, {"K"}},
-        {"YmcksSplitFront", SplitDuplex(Job(T, RBN_YMCKS), 1), Send::First, 1, {"YMC"}},
-        {"YmcksSplitBack", SplitDuplex(Job(T, RBN_YMCKS), 2), Send::Second, 1, {"K", "S"}},
-        {"YmcskSide", Job(T, RBN_YMCSK), Send::One, 0, {"YMC", "S", "K"}},
-        {"YmcskMonoSendsBlackAlone", Mono(Job(T, RBN_YMCSK)), Send::One, 0, {"K"}},
-        {"YmcskSplitFront", SplitDuplex(Job(T, RBN_YMCSK), 1), Send::First, 1, {"YMC", "S"}},
-        {"YmcskSplitBack", SplitDuplex(Job(T, RBN_YMCSK), 2), Send::Second, 1, {"K"}},
-        {"WhiteOnUlvanaFrames", Job(Ulvana, RBN_YMCWK), Send::One, 0, {"YMC", "W", "K"}},
-    };
-}
-
-class SpecialOrder : public ::testing::TestWithParam<OrderCase> {};
-
-// Every mask file is there, so that every special panel is made.
-TEST_P(SpecialOrder, SendsThePanelsInTheClassOrder)
-{
-    const OrderCase& c = GetParam();
-    ConfigRoot root;
-    for (const char* file : kMaskFiles) {
-        root.WriteMask(c.job.model, file, 64, 100, MiddleStrip);
-    }
-    JobInfo job = MakeJob(c.job);
-    sim::Printer printer(c.job.model);
-    RunOptions options;
-    options.op = c.op;
-    SideRun run = RunSide(printer, job, options);
-    ASSERT_FALSE(run.result.timedOut);
-    EXPECT_TRUE(run.ok) << run.result.exitCode;
-    EXPECT_EQ(run.Summary(), Expected(job, c.printType, c.letters)) << run.result.Listing();
-}
-
-INSTANTIATE_TEST_SUITE_P(Ribbons, SpecialOrder, ::testing::ValuesIn(OrderCases()),
-                         [](const ::testing::TestParamInfo<OrderCase>& info) { return info.param.name; });
 
 // A mask file written into the model's folder before the run.
 struct Mask {
@@ -243,19 +124,22 @@ TEST_P(SpecialShape, PanelBytes)
     const ShapeCase& c = GetParam();
     ConfigRoot root;
     for (const Mask& mask : c.masks) {
-        root.WriteMask(c.job.model, mask.file, mask.width, mask.height, mask.isBlack);
+        ASSERT_TRUE(root.WriteMask(c.job.model, mask.file, mask.width, mask.height, mask.isBlack));
     }
     JobInfo job = MakeJob(c.job);
     sim::Printer printer(c.job.model);
     RunOptions options;
     options.op = c.op;
     options.page = BlankPage; // only the special panels go out
+    options.captureLog = c.logged || c.notLogged;
     SideRun run = RunSide(printer, job, options);
     ASSERT_FALSE(run.result.timedOut);
     EXPECT_TRUE(run.ok) << run.result.exitCode;
     EXPECT_TRUE(PanelIs(run.Panel(c.code), kW, kH, c.want)) << run.result.Listing();
     if (c.logged) {
-        EXPECT_NE(run.log.find(c.logged), std::string::npos) << c.logged << "\n" << run.log;
+        // A line that names its ribbon class is written from that class's file.
+        const std::string logged = c.logged;
+        EXPECT_TRUE(LoggedFrom(run.log, logged, logged.substr(0, logged.find(' ')) + ".cpp"));
     }
     if (c.notLogged) {
         EXPECT_EQ(run.log.find(c.notLogged), std::string::npos) << c.notLogged << "\n" << run.log;
@@ -274,10 +158,10 @@ bool OverBlackBlockOnBrival(uint row, uint)
 TEST(Interval, NothingIsPrintedUnderTheIntervalArea)
 {
     ConfigRoot root;
-    root.WriteMask(Brival, "iValid.bmp", kW, kH, OverBlackBlockOnBrival);
+    ASSERT_TRUE(root.WriteMask(Brival, "iValid.bmp", kW, kH, OverBlackBlockOnBrival));
     JobInfo job = MakeJob(Job(Brival, RBN_YMCKI));
     sim::Printer printer(Brival);
-    SideRun run = RunSide(printer, job, RunOptions());
+    SideRun run = RunSide(printer, job, Unlogged());
     EXPECT_TRUE(run.ok);
     // The black block was whitened before the planes were made: no black.
     EXPECT_EQ(run.Summary(), Expected(job, 0, {"YMC", "I"})) << run.result.Listing();
@@ -289,7 +173,8 @@ TEST(Interval, PageIsWhitenedEvenWhereThePanelStaysUniform)
 {
     ConfigRoot root;
     // Picture rows 870-920 of a Tavik mask are stored rows 95-145.
-    root.WriteMask(Tavik, "iValid.bmp", 656, 1016, [](uint row, uint) { return row >= 870 && row <= 920; });
+    ASSERT_TRUE(
+        root.WriteMask(Tavik, "iValid.bmp", 656, 1016, [](uint row, uint) { return row >= 870 && row <= 920; }));
     JobInfo job = MakeJob(Job(Tavik, RBN_YMCKI));
     sim::Printer printer(Tavik);
     SideRun run = RunSide(printer, job, RunOptions());
@@ -307,7 +192,7 @@ TEST(Interval, WithoutMaskTheSideKeepsItsInkAndHasNoIntervalPanel)
     SideRun run = RunSide(printer, job, RunOptions());
     EXPECT_TRUE(run.ok);
     EXPECT_EQ(run.Summary(), Expected(job, 0, {"YMC", "K"})) << run.result.Listing();
-    EXPECT_NE(run.log.find("RbnYMCKI Load iValid bitmap failed"), std::string::npos) << run.log;
+    EXPECT_TRUE(LoggedFrom(run.log, "RbnYMCKI Load iValid bitmap failed", "RbnYMCKI.cpp"));
 }
 
 // Both masks: silver in its area but not under the interval, interval in its
@@ -315,8 +200,8 @@ TEST(Interval, WithoutMaskTheSideKeepsItsInkAndHasNoIntervalPanel)
 TEST(Silver, SilverAndIntervalTogether)
 {
     ConfigRoot root;
-    root.WriteMask(Brival, "sValid.bmp", kW, kH, LeftHalf);
-    root.WriteMask(Brival, "iValid.bmp", kW, kH, OverBlackBlockOnBrival);
+    ASSERT_TRUE(root.WriteMask(Brival, "sValid.bmp", kW, kH, LeftHalf));
+    ASSERT_TRUE(root.WriteMask(Brival, "iValid.bmp", kW, kH, OverBlackBlockOnBrival));
     JobInfo job = MakeJob(Job(Brival, RBN_YMCKSI));
     sim::Printer printer(Brival);
     SideRun run = RunSide(printer, job, RunOptions());
@@ -328,8 +213,8 @@ TEST(Silver, SilverAndIntervalTogether)
     }));
     EXPECT_TRUE(PanelIs(run.Panel("Interval"), kW, kH,
                         [](uint row, uint) -> uint8_t { return row >= 90 && row < 150 ? 255 : 0; }));
-    EXPECT_NE(run.log.find("RbnYMCKSI Load sValid bitmap succeeded!"), std::string::npos) << run.log;
-    EXPECT_NE(run.log.find("RbnYMCKSI Load iValid bitmap succeeded!"), std::string::npos) << run.log;
+    EXPECT_TRUE(LoggedFrom(run.log, "RbnYMCKSI Load sValid bitmap succeeded!", "RbnYMCKSI.cpp"));
+    EXPECT_TRUE(LoggedFrom(run.log, "RbnYMCKSI Load iValid bitmap succeeded!", "RbnYMCKSI.cpp"));
 }
 
 TEST(Silver, YmcsPrintsBlackThroughTheColourPanels)
@@ -345,7 +230,7 @@ TEST(Silver, YmcsPrintsBlackThroughTheColourPanels)
     const sim::Command* yellow = run.Panel("Yellow");
     ASSERT_NE(yellow, nullptr);
     EXPECT_EQ(yellow->data.at(120 * 656 + 50), 255);
-    EXPECT_NE(run.log.find("RbnYMCS CreateNormalPage in"), std::string::npos);
+    EXPECT_TRUE(LoggedFrom(run.log, "RbnYMCS CreateNormalPage in", "RbnYMCS.cpp"));
 }
 
 // A panel that was never made is not sent; it fails the side, except the
@@ -371,7 +256,7 @@ TEST_P(MissingPanel, FailsTheSideWithoutSendingIt)
     ConfigRoot root;
     JobInfo job = MakeJob(Job(Tavik, c.ribbon));
     sim::Printer printer(Tavik);
-    RunOptions options;
+    RunOptions options = Unlogged();
     options.combiMask = false;
     SideRun run = RunSide(printer, job, options);
     ASSERT_FALSE(run.result.timedOut);
