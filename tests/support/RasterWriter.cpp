@@ -75,6 +75,38 @@ RasterPage ColourPage(unsigned width, unsigned height, unsigned dpiX, unsigned d
     return page;
 }
 
+RasterPage PhotoPage(unsigned width, unsigned height, unsigned dpiX, unsigned dpiY, unsigned seed)
+{
+    RasterPage page = CardPage(width, height, dpiX, dpiY);
+    const unsigned border = width / 40;
+    uint32_t noise = 2463534242u ^ (seed * 2654435761u);
+    for (unsigned y = border; y + border < height; ++y) {
+        uint8_t* row = page.pixels.data() + static_cast<size_t>(y) * page.header.cupsBytesPerLine;
+        for (unsigned x = border; x + border < width; ++x) {
+            // xorshift32: cheap noise, the same on every machine.
+            noise ^= noise << 13;
+            noise ^= noise >> 17;
+            noise ^= noise << 5;
+            const int n = static_cast<int>(noise & 31u) - 16;
+            const unsigned phase = (seed * 37u) % 256u;
+            const int r = static_cast<int>((x * 255u / width + phase) % 256u) + n;
+            const int g = static_cast<int>((y * 255u / height + phase / 2) % 256u) + n;
+            const int b = static_cast<int>(((x + y) * 255u / (width + height) + 255u - phase) % 256u) + n;
+            row[x * 3u] = static_cast<uint8_t>(std::min(255, std::max(0, r)));
+            row[x * 3u + 1] = static_cast<uint8_t>(std::min(255, std::max(0, g)));
+            row[x * 3u + 2] = static_cast<uint8_t>(std::min(255, std::max(0, b)));
+        }
+    }
+    // Pure black text-like block (black panel), and a grey ramp.
+    page.Fill(width / 8, height / 2, width / 2, height / 10, 0, 0, 0);
+    for (unsigned i = 0; i < 16; ++i) {
+        const uint8_t v = static_cast<uint8_t>(i * 17u);
+        page.Fill(border + i * (width - 2 * border) / 16, height * 3 / 4, (width - 2 * border) / 16 + 1, height / 20, v,
+                  v, v);
+    }
+    return page;
+}
+
 std::vector<uint8_t> RasterStream(const std::vector<RasterPage>& pages, bool compressed)
 {
     std::vector<uint8_t> out;

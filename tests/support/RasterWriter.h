@@ -26,6 +26,11 @@ RasterPage CardPage(unsigned width = 656, unsigned height = 1016, unsigned dpiX 
 // A card page with ink: a colour band, a pure-black block and white around.
 RasterPage ColourPage(unsigned width = 656, unsigned height = 1016, unsigned dpiX = 300, unsigned dpiY = 300);
 
+// A photo-like page: smooth colour gradients with noise, a pure-black
+// block, a grey ramp and a white border; the seed varies the noise and the
+// gradients' phase, so that pages differ.
+RasterPage PhotoPage(unsigned width, unsigned height, unsigned dpiX, unsigned dpiY, unsigned seed);
+
 // The whole raster stream of the pages. Pages whose pixels are shorter
 // than their header says end the stream inside the page.
 std::vector<uint8_t> RasterStream(const std::vector<RasterPage>& pages, bool compressed = false);

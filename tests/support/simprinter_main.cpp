@@ -29,6 +29,7 @@ const char USAGE[] =
     "  -t SEC     time limit in seconds (60)\n"
     "  -d FILE    list the commands of a saved stream instead of running\n"
     "  -p DIR     also write every panel received into DIR as a PNG picture\n"
+    "  -l DIR     the program sees DIR as its log folder /tmp/vltk_log (needs root)\n"
     "Exit status: the program's, 124 when it was killed at the time limit,\n"
     "125 on a usage error.\n";
 
@@ -74,10 +75,11 @@ int main(int argc, char** argv)
     bool closed = false;
     std::string savePath;
     std::string inputPath;
+    std::string logFolder;
     double timeLimit = 60.0;
 
     int opt;
-    while ((opt = getopt(argc, argv, "+m:a:s:qco:i:e:t:d:p:h")) != -1) {
+    while ((opt = getopt(argc, argv, "+m:a:s:qco:i:e:t:d:p:l:h")) != -1) {
         switch (opt) {
         case 'm':
             if (!sim::ParseModel(optarg, model)) {
@@ -98,6 +100,7 @@ int main(int argc, char** argv)
         case 't': timeLimit = atof(optarg); break;
         case 'd': decodePath = optarg; break;
         case 'p': panelDir = optarg; break;
+        case 'l': logFolder = optarg; break;
         default: return Usage();
         }
     }
@@ -129,6 +132,9 @@ int main(int argc, char** argv)
     }
     if (!inputPath.empty()) {
         printer.Input(inputPath);
+    }
+    if (!logFolder.empty()) {
+        printer.LogFolder(logFolder);
     }
     const sim::Result r = printer.Run(std::vector<std::string>(argv + optind, argv + argc), env);
     fputs(r.Listing().c_str(), stdout);
