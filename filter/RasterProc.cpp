@@ -34,6 +34,17 @@ const char kLogFile[] = "cp.log";
 // A page buffer never grows beyond this, whatever the raster header says.
 const unsigned long long kMaxPageBytes = 256ull << 20;
 
+// A header field of an enumeration type as the 32 bits the raster holds:
+// a raster file may carry any number there, not only the named ones.
+template <class T>
+int RawField(const T& field)
+{
+    static_assert(sizeof(T) == sizeof(int32_t), "raster header fields are 32 bits");
+    int32_t value;
+    memcpy(&value, &field, sizeof(value));
+    return value;
+}
+
 template <class T>
 CardPrinter* MakePrinter(const JobInfo& jobInfo)
 {
@@ -254,17 +265,17 @@ void RasterProc::LogPageHeader()
 {
     const cups_page_header2_t& h = m_header;
     FILTER_LOG(LOG_LEVEL_DEBUG, "******************************Start Page %d ******************************", m_page);
-    FILTER_LOG(LOG_LEVEL_DEBUG, "Duplex = %d", static_cast<int>(h.Duplex));
+    FILTER_LOG(LOG_LEVEL_DEBUG, "Duplex = %d", RawField(h.Duplex));
     FILTER_LOG(LOG_LEVEL_DEBUG, "HWResolution = [ %d %d ]", static_cast<int>(h.HWResolution[0]),
                static_cast<int>(h.HWResolution[1]));
     FILTER_LOG(LOG_LEVEL_DEBUG, "ImagingBoundingBox = [ %d %d %d %d ]", static_cast<int>(h.ImagingBoundingBox[0]),
                static_cast<int>(h.ImagingBoundingBox[1]), static_cast<int>(h.ImagingBoundingBox[2]),
                static_cast<int>(h.ImagingBoundingBox[3]));
     FILTER_LOG(LOG_LEVEL_DEBUG, "Margins = [ %d %d ]", static_cast<int>(h.Margins[0]), static_cast<int>(h.Margins[1]));
-    FILTER_LOG(LOG_LEVEL_DEBUG, "ManualFeed = %d", static_cast<int>(h.ManualFeed));
+    FILTER_LOG(LOG_LEVEL_DEBUG, "ManualFeed = %d", RawField(h.ManualFeed));
     FILTER_LOG(LOG_LEVEL_DEBUG, "MediaPosition = %d", static_cast<int>(h.MediaPosition));
     FILTER_LOG(LOG_LEVEL_DEBUG, "NumCopies = %d", static_cast<int>(h.NumCopies));
-    FILTER_LOG(LOG_LEVEL_DEBUG, "Orientation = %d", static_cast<int>(h.Orientation));
+    FILTER_LOG(LOG_LEVEL_DEBUG, "Orientation = %d", RawField(h.Orientation));
     FILTER_LOG(LOG_LEVEL_DEBUG, "PageSize = [ %d %d ]", static_cast<int>(h.PageSize[0]),
                static_cast<int>(h.PageSize[1]));
     FILTER_LOG(LOG_LEVEL_DEBUG, "cupsWidth = %d", static_cast<int>(h.cupsWidth));
@@ -273,8 +284,8 @@ void RasterProc::LogPageHeader()
     FILTER_LOG(LOG_LEVEL_DEBUG, "cupsBitsPerColor = %d", static_cast<int>(h.cupsBitsPerColor));
     FILTER_LOG(LOG_LEVEL_DEBUG, "cupsBitsPerPixel = %d", static_cast<int>(h.cupsBitsPerPixel));
     FILTER_LOG(LOG_LEVEL_DEBUG, "cupsBytesPerLine = %d", static_cast<int>(h.cupsBytesPerLine));
-    FILTER_LOG(LOG_LEVEL_DEBUG, "cupsColorOrder = %d", static_cast<int>(h.cupsColorOrder));
-    FILTER_LOG(LOG_LEVEL_DEBUG, "cupsColorSpace = %d", static_cast<int>(h.cupsColorSpace));
+    FILTER_LOG(LOG_LEVEL_DEBUG, "cupsColorOrder = %d", RawField(h.cupsColorOrder));
+    FILTER_LOG(LOG_LEVEL_DEBUG, "cupsColorSpace = %d", RawField(h.cupsColorSpace));
     FILTER_LOG(LOG_LEVEL_DEBUG, "cupsCompression = %d", static_cast<int>(h.cupsCompression));
     // The field need not be terminated.
     FILTER_LOG(LOG_LEVEL_DEBUG, "string0 = %.64s", h.cupsString[0]);
@@ -317,14 +328,15 @@ bool RasterProc::CheckPageHeader()
                    h.cupsBitsPerColor, h.cupsBitsPerPixel);
         return false;
     }
-    if (h.cupsColorOrder != CUPS_ORDER_CHUNKED) {
-        FILTER_LOG(LOG_LEVEL_ERROR, "Page not supported: colour order %d, not chunky.", static_cast<int>(h.cupsColorOrder));
+    const int colorOrder = RawField(h.cupsColorOrder);
+    const int colorSpace = RawField(h.cupsColorSpace);
+    if (colorOrder != CUPS_ORDER_CHUNKED) {
+        FILTER_LOG(LOG_LEVEL_ERROR, "Page not supported: colour order %d, not chunky.", colorOrder);
         return false;
     }
-    if (h.cupsColorSpace != CUPS_CSPACE_RGB && h.cupsColorSpace != CUPS_CSPACE_SRGB &&
-        h.cupsColorSpace != CUPS_CSPACE_ADOBERGB) {
+    if (colorSpace != CUPS_CSPACE_RGB && colorSpace != CUPS_CSPACE_SRGB && colorSpace != CUPS_CSPACE_ADOBERGB) {
         FILTER_LOG(LOG_LEVEL_ERROR, "Page not supported: colour space %d, not RGB, sRGB or Adobe RGB.",
-                   static_cast<int>(h.cupsColorSpace));
+                   colorSpace);
         return false;
     }
     for (unsigned dpi : h.HWResolution) {

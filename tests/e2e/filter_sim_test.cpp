@@ -72,6 +72,15 @@ RasterPage Page(std::function<void(cups_page_header2_t&)> change)
     return page;
 }
 
+// Writes a number into a header field of an enumeration type, as a raster
+// file may hold one that names no enumerator.
+template <class T>
+void SetRaw(T& field, int32_t value)
+{
+    static_assert(sizeof(T) == sizeof(value), "raster header fields are 32 bits");
+    memcpy(&field, &value, sizeof(value));
+}
+
 Outcome RunCase(const Case& c)
 {
     e2e::WorkDir dir;
@@ -270,6 +279,16 @@ std::vector<Case> Cases(const std::string& variantPpd)
          })}});
     add({.name = "CMY page", .pages = {Page([](cups_page_header2_t& h) { h.cupsColorSpace = CUPS_CSPACE_CMY; })}});
     add({.name = "banded page", .pages = {Page([](cups_page_header2_t& h) { h.cupsColorOrder = CUPS_ORDER_BANDED; })}});
+    // Numbers that name no enumerator: logged as they are, refused only by
+    // the checks that care.
+    add({.name = "unnamed duplex, feed and orientation", .pages = {Page([](cups_page_header2_t& h) {
+             SetRaw(h.Duplex, 2);
+             SetRaw(h.ManualFeed, 3);
+             SetRaw(h.Orientation, 9);
+         })}});
+    add({.name = "colour order 7", .pages = {Page([](cups_page_header2_t& h) { SetRaw(h.cupsColorOrder, 7); })}});
+    add({.name = "colour space 1016",
+         .pages = {Page([](cups_page_header2_t& h) { SetRaw(h.cupsColorSpace, 1016); })}});
     add({.name = "150 dpi page", .pages = {Page([](cups_page_header2_t& h) {
              h.HWResolution[0] = 150;
              h.HWResolution[1] = 150;
@@ -497,6 +516,8 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"grey page", "LOG_ERROR Page not supported: 8 bits per colour and 8 bits per pixel", false},
         Failure{"CMY page", "LOG_ERROR Page not supported: colour space 4", false},
         Failure{"banded page", "LOG_ERROR Page not supported: colour order 1", false},
+        Failure{"colour order 7", "LOG_ERROR Page not supported: colour order 7, not chunky.", false},
+        Failure{"colour space 1016", "LOG_ERROR Page not supported: colour space 1016, not RGB", false},
         Failure{"150 dpi page", "LOG_ERROR Page not supported: resolution 150 x 150 dpi", false},
         Failure{"4800 dpi page", "LOG_ERROR Page not supported: resolution 300 x 4800 dpi", false},
         Failure{"padded lines", "LOG_ERROR No pages were found.", true},
@@ -518,6 +539,16 @@ TEST_F(Job, TakesEveryRgbColourSpaceAtTheModelsResolutions)
         const Outcome& o = Of(name);
         EXPECT_TRUE(o.result.Exited(0));
         EXPECT_EQ(o.Seq(), "feed " + kColour + " eject");
+    }
+}
+
+TEST_F(Job, LogsHeaderNumbersThatNameNoEnumeratorAndPrints)
+{
+    const Outcome& o = Of("unnamed duplex, feed and orientation");
+    EXPECT_TRUE(o.result.Exited(0));
+    EXPECT_EQ(o.Seq(), "feed " + kColour + " eject");
+    for (const char* line : {"LOG_DEBUG Duplex = 2 ", "LOG_DEBUG ManualFeed = 3 ", "LOG_DEBUG Orientation = 9 "}) {
+        EXPECT_TRUE(e2e::Has(o.log, line)) << line;
     }
 }
 
