@@ -119,7 +119,11 @@ bool emptyLogFile(const char* folder, const char* fileName);
 // printf-style log call on the main logger, with the call site's file and line.
 // Below the logger's level, before start and after stop the arguments are not
 // even formatted.
-#define FILTER_LOG(level, fmt, ...)                                                        \
+#define FILTER_LOG(level, fmt, ...) FILTER_LOG_AT(__FILE__, __LINE__, level, fmt, ##__VA_ARGS__)
+
+// The same with a given source position: a helper that logs on behalf of its
+// caller writes the caller's file and line.
+#define FILTER_LOG_AT(file, line, level, fmt, ...)                                         \
     do {                                                                                   \
         if (log4z::ILog4zManager::getPtr()->prePushLog(log4z::LOG4Z_MAIN_LOGGER_ID, level)) { \
             log4z::LogData* __pLog =                                                       \
@@ -131,10 +135,16 @@ bool emptyLogFile(const char* folder, const char* fileName);
                 if (__count < 0) __count = 0;                                              \
                 if (__count > __room) __count = __room;                                    \
                 __pLog->_contentLen += __count;                                            \
-                log4z::ILog4zManager::getPtr()->pushLog(__pLog, __FILE__, __LINE__);       \
+                log4z::ILog4zManager::getPtr()->pushLog(__pLog, file, line);               \
             }                                                                              \
         }                                                                                  \
     } while (0)
+
+// A call site to log from, for the helpers that log on behalf of their caller.
+struct LogSite {
+    const char* file;
+    int line;
+};
 
 // The level names without the namespace, as every caller writes them.
 using log4z::LOG_LEVEL_TRACE;

@@ -8,14 +8,31 @@ namespace {
 // resolution options. 1324 x 2112 is the retransfer models' 600-dpi page,
 // 656 x 1016 the direct-to-card models' 300-dpi page.
 const SpecialPanel kSpecialPanels[] = {
-    // panel, code, width, height, level, overlay area, optional
-    {PANEL_I, "Interval", 1324, 2112, 255, false, true},
-    {PANEL_S, "Silver", 1324, 2112, 255, false, false},
-    {PANEL_W, "White", 1324, 2112, 255, false, false},
-    {PANEL_H, "HeatSeal", 1324, 2112, 255, false, false},
-    {PANEL_F, "Fluor", 1324, 2112, 180, false, false},
-    {PANEL_O, "OverCort", 656, 1016, 200, true, false},
+    // panel, code, width, height, level, overlay area, optional, masks (front, back), text without a mask
+    {PANEL_I, "Interval", 1324, 2112, 255, false, true, {"iValid.bmp", "iValidR.bmp"},
+     "RbnYMCKI Load iValid bitmap failed"},
+    {PANEL_S, "Silver", 1324, 2112, 255, false, false, {"sValid.bmp", "sValidR.bmp"},
+     "RbnYMCS Load sValid bitmap failed"},
+    {PANEL_W, "White", 1324, 2112, 255, false, false, {"wValid.bmp", "wValidR.bmp"},
+     "RbnYMCWK Load wValid bitmap failed"},
+    {PANEL_H, "HeatSeal", 1324, 2112, 255, false, false, {"hValid.bmp", "hValidR.bmp"},
+     "RbnYMCKH Load hValid bitmap failed"},
+    {PANEL_F, "Fluor", 1324, 2112, 180, false, false, {"fValid.bmp", "fValidR.bmp"},
+     "RbnYMCFK Load fValid bitmap failed"},
+    {PANEL_O, "OverCort", 656, 1016, 200, true, false, {"oValid.bmp", "oValidR.bmp"},
+     "RbnYMCKO Load oValid bitmap failed"},
 };
+
+// The row of a panel that a ribbon names as special; a panel without one is
+// a fault of the ribbon class, logged.
+const SpecialPanel* RowOf(panel_t panel)
+{
+    const SpecialPanel* row = FindSpecialPanel(panel);
+    if (!row) {
+        FILTER_LOG(LOG_LEVEL_DEBUG, "Panel %d is not a special panel", panel);
+    }
+    return row;
+}
 
 } // namespace
 
@@ -32,9 +49,8 @@ const SpecialPanel* FindSpecialPanel(panel_t panel)
 template <class Base>
 bool RbnSpecial<Base>::CreateSpecialPanel(panel_t kind, xImage& panel)
 {
-    const SpecialPanel* row = FindSpecialPanel(kind);
+    const SpecialPanel* row = RowOf(kind);
     if (!row) {
-        FILTER_LOG(LOG_LEVEL_DEBUG, "Panel %d is not a special panel", kind);
         return false;
     }
     if (!this->CreateUniformPanel(panel, row->width, row->height, row->level)) {
@@ -46,13 +62,20 @@ bool RbnSpecial<Base>::CreateSpecialPanel(panel_t kind, xImage& panel)
 }
 
 template <class Base>
-bool RbnSpecial<Base>::LoadPanelMask(const char* const names[2], xImage& mask, MaskFailedLog logFailed)
+bool RbnSpecial<Base>::LoadPanelMask(panel_t kind, xImage& mask)
 {
-    if (this->LoadSideMask(names, mask)) {
+    const SpecialPanel* row = RowOf(kind);
+    return row && this->LoadSideMask(row->maskFiles, mask);
+}
+
+template <class Base>
+bool RbnSpecial<Base>::LoadPanelMask(panel_t kind, xImage& mask, const LogSite& from)
+{
+    if (LoadPanelMask(kind, mask)) {
         return true;
     }
-    if (logFailed) {
-        logFailed();
+    if (const SpecialPanel* row = FindSpecialPanel(kind)) {
+        FILTER_LOG_AT(from.file, from.line, LOG_LEVEL_DEBUG, "%s", row->maskFailedText);
     }
     return false;
 }
@@ -64,14 +87,13 @@ bool RbnSpecial<Base>::KeepUnderBlack(xImage& panel, xImage& mask)
 }
 
 template <class Base>
-bool RbnSpecial<Base>::MakeSpecialPanel(panel_t kind, xImage& panel, const char* const names[2],
-                                        MaskFailedLog logFailed)
+bool RbnSpecial<Base>::MakeSpecialPanel(panel_t kind, xImage& panel, const LogSite& from)
 {
     if (!CreateSpecialPanel(kind, panel)) {
         return false;
     }
     xImage mask;
-    if (!LoadPanelMask(names, mask, logFailed)) {
+    if (!LoadPanelMask(kind, mask, from)) {
         return true;
     }
     return KeepUnderBlack(panel, mask);
@@ -80,9 +102,8 @@ bool RbnSpecial<Base>::MakeSpecialPanel(panel_t kind, xImage& panel, const char*
 template <class Base>
 bool RbnSpecial<Base>::SendSpecialPanel(panel_t kind, xImage& panel)
 {
-    const SpecialPanel* row = FindSpecialPanel(kind);
+    const SpecialPanel* row = RowOf(kind);
     if (!row) {
-        FILTER_LOG(LOG_LEVEL_DEBUG, "Panel %d is not a special panel", kind);
         return false;
     }
     // The retransfer models have no overlay: neither its area nor its panel.

@@ -1,7 +1,5 @@
 #include "Ribbon/RbnYMCFK.h"
 
-#include "Log/log4z.h"
-
 namespace {
 
 const SendOrders kOrders = {
@@ -12,8 +10,6 @@ const SendOrders kOrders = {
 
 } // namespace
 
-const char* const RbnYMCFK::S_FValidPath[2] = {"fValid.bmp", "fValidR.bmp"};
-
 RbnYMCFK::RbnYMCFK(const JobInfo& jobInfo, xImage* pxImage)
     : RbnSpecial<RbnYMCK>(jobInfo, pxImage)
 {
@@ -23,8 +19,7 @@ RbnYMCFK::~RbnYMCFK() = default;
 
 bool RbnYMCFK::CombiMask(xImage*)
 {
-    return MakeSpecialPanel(PANEL_F, m_xImageF, S_FValidPath,
-                            [] { FILTER_LOG(LOG_LEVEL_DEBUG, "RbnYMCFK Load fValid bitmap failed"); });
+    return MakeSpecialPanel(PANEL_F, m_xImageF, {__FILE__, __LINE__});
 }
 
 bool RbnYMCFK::PrintF()

@@ -20,8 +20,6 @@ protected:
     bool PrintPanel(panel_t panel) override;
     const SendOrders* Orders() const override;
 
-    static const char* const S_FValidPath[2];
-
     xImage m_xImageF;
 };
 

@@ -44,3 +44,11 @@ const SendOrders* RbnYMCK::Orders() const
 {
     return &kOrders;
 }
+
+bool RbnYMCK::PrintHalfCardYMC(const LogSite& from)
+{
+    XRECT band = HalfCardBand();
+    FILTER_LOG_AT(from.file, from.line, LOG_LEVEL_DEBUG, "Rect left:%d, right: %d, top: %d, bottom: %d", band.left,
+                  band.right, band.top, band.bottom);
+    return RbnType::PrintYMC(band);
+}

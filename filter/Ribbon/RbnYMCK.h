@@ -3,6 +3,7 @@
 #ifndef TARVO_RIBBON_RBNYMCK_H
 #define TARVO_RIBBON_RBNYMCK_H
 
+#include "Log/log4z.h"
 #include "Ribbon/RbnType.h"
 
 class RbnYMCK : public RbnType {
@@ -19,6 +20,11 @@ public:
 protected:
     void CreateNormalPage() override;
     const SendOrders* Orders() const override;
+
+    // The colour panels of the half-card ribbons: the band of rows that hold
+    // colour, at most half the card, logged with the ribbon class's own
+    // source position.
+    bool PrintHalfCardYMC(const LogSite& from);
 };
 
 #endif

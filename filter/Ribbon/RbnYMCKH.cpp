@@ -1,7 +1,5 @@
 #include "Ribbon/RbnYMCKH.h"
 
-#include "Log/log4z.h"
-
 namespace {
 
 const SendOrders kOrders = {
@@ -12,8 +10,6 @@ const SendOrders kOrders = {
 
 } // namespace
 
-const char* const RbnYMCKH::S_HValidPath[2] = {"hValid.bmp", "hValidR.bmp"};
-
 RbnYMCKH::RbnYMCKH(const JobInfo& jobInfo, xImage* pxImage)
     : RbnSpecial<RbnYMCK>(jobInfo, pxImage)
 {
@@ -23,8 +19,7 @@ RbnYMCKH::~RbnYMCKH() = default;
 
 bool RbnYMCKH::CombiMask(xImage*)
 {
-    return MakeSpecialPanel(PANEL_H, m_xImageH, S_HValidPath,
-                            [] { FILTER_LOG(LOG_LEVEL_DEBUG, "RbnYMCKH Load hValid bitmap failed"); });
+    return MakeSpecialPanel(PANEL_H, m_xImageH, {__FILE__, __LINE__});
 }
 
 bool RbnYMCKH::PrintH()

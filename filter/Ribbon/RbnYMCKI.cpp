@@ -1,7 +1,5 @@
 #include "Ribbon/RbnYMCKI.h"
 
-#include "Log/log4z.h"
-
 namespace {
 
 const SendOrders kOrders = {
@@ -11,8 +9,6 @@ const SendOrders kOrders = {
 };
 
 } // namespace
-
-const char* const RbnYMCKI::S_IValidPath[2] = {"iValid.bmp", "iValidR.bmp"};
 
 RbnYMCKI::RbnYMCKI(const JobInfo& jobInfo, xImage* pxImage)
     : RbnSpecial<RbnYMCK>(jobInfo, pxImage)
@@ -24,8 +20,7 @@ RbnYMCKI::~RbnYMCKI() = default;
 bool RbnYMCKI::CombiMask(xImage*)
 {
     xImage mask;
-    if (!LoadPanelMask(S_IValidPath, mask,
-                       [] { FILTER_LOG(LOG_LEVEL_DEBUG, "RbnYMCKI Load iValid bitmap failed"); })) {
+    if (!LoadPanelMask(PANEL_I, mask, {__FILE__, __LINE__})) {
         return true;
     }
     return MakeIntervalPanel(mask);

@@ -25,8 +25,6 @@ protected:
     // panel at its level where the mask is black.
     bool MakeIntervalPanel(xImage& mask);
 
-    static const char* const S_IValidPath[2];
-
     xImage m_xImageI;
 };
 

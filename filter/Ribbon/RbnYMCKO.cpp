@@ -1,7 +1,5 @@
 #include "Ribbon/RbnYMCKO.h"
 
-#include "Log/log4z.h"
-
 namespace {
 
 const SendOrders kOrders = {
@@ -12,8 +10,6 @@ const SendOrders kOrders = {
 
 } // namespace
 
-const char* const RbnYMCKO::S_OValidPath[2] = {"oValid.bmp", "oValidR.bmp"};
-
 RbnYMCKO::RbnYMCKO(const JobInfo& jobInfo, xImage* pxImage)
     : RbnSpecial<RbnYMCK>(jobInfo, pxImage)
 {
@@ -23,8 +19,7 @@ RbnYMCKO::~RbnYMCKO() = default;
 
 bool RbnYMCKO::CombiMask(xImage*)
 {
-    return MakeSpecialPanel(PANEL_O, m_xImageO, S_OValidPath,
-                            [] { FILTER_LOG(LOG_LEVEL_DEBUG, "RbnYMCKO Load oValid bitmap failed"); });
+    return MakeSpecialPanel(PANEL_O, m_xImageO, {__FILE__, __LINE__});
 }
 
 bool RbnYMCKO::PrintO()

@@ -21,8 +21,6 @@ protected:
     bool PrintPanel(panel_t panel) override;
     const SendOrders* Orders() const override;
 
-    static const char* const S_OValidPath[2];
-
     xImage m_xImageO;
 };
 

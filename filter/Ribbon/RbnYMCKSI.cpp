@@ -12,8 +12,6 @@ const SendOrders kOrders = {
 
 } // namespace
 
-const char* const RbnYMCKSI::S_SValidPath[2] = {"sValid.bmp", "sValidR.bmp"};
-
 RbnYMCKSI::RbnYMCKSI(const JobInfo& jobInfo, xImage* pxImage)
     : RbnYMCKI(jobInfo, pxImage)
 {
@@ -25,13 +23,13 @@ bool RbnYMCKSI::CombiMask(xImage*)
 {
     CreateSpecialPanel(PANEL_S, m_xImageS);
     xImage silverMask;
-    if (LoadPanelMask(S_SValidPath, silverMask, nullptr)) {
+    if (LoadPanelMask(PANEL_S, silverMask)) {
         FILTER_LOG(LOG_LEVEL_DEBUG, "RbnYMCKSI Load sValid bitmap succeeded!");
         KeepUnderBlack(m_xImageS, silverMask);
     }
 
     xImage intervalMask;
-    if (!LoadPanelMask(S_IValidPath, intervalMask, nullptr)) {
+    if (!LoadPanelMask(PANEL_I, intervalMask)) {
         return true;
     }
     FILTER_LOG(LOG_LEVEL_DEBUG, "RbnYMCKSI Load iValid bitmap succeeded!");

@@ -19,8 +19,6 @@ protected:
     bool PrintPanel(panel_t panel) override;
     const SendOrders* Orders() const override;
 
-    static const char* const S_SValidPath[2];
-
     xImage m_xImageS;
 };
 

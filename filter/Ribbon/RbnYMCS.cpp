@@ -12,8 +12,6 @@ const SendOrders kOrders = {
 
 } // namespace
 
-const char* const RbnYMCS::S_SValidPath[2] = {"sValid.bmp", "sValidR.bmp"};
-
 RbnYMCS::RbnYMCS(const JobInfo& jobInfo, xImage* pxImage)
     : RbnSpecial<RbnType>(jobInfo, pxImage)
 {
@@ -23,8 +21,7 @@ RbnYMCS::~RbnYMCS() = default;
 
 bool RbnYMCS::CombiMask(xImage*)
 {
-    return MakeSpecialPanel(PANEL_S, m_xImageS, S_SValidPath,
-                            [] { FILTER_LOG(LOG_LEVEL_DEBUG, "RbnYMCS Load sValid bitmap failed"); });
+    return MakeSpecialPanel(PANEL_S, m_xImageS, {__FILE__, __LINE__});
 }
 
 bool RbnYMCS::SendOnePage()

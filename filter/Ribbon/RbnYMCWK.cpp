@@ -1,7 +1,5 @@
 #include "Ribbon/RbnYMCWK.h"
 
-#include "Log/log4z.h"
-
 namespace {
 
 const SendOrders kOrders = {
@@ -12,8 +10,6 @@ const SendOrders kOrders = {
 
 } // namespace
 
-const char* const RbnYMCWK::S_WValidPath[2] = {"wValid.bmp", "wValidR.bmp"};
-
 RbnYMCWK::RbnYMCWK(const JobInfo& jobInfo, xImage* pxImage)
     : RbnSpecial<RbnYMCK>(jobInfo, pxImage)
 {
@@ -23,8 +19,7 @@ RbnYMCWK::~RbnYMCWK() = default;
 
 bool RbnYMCWK::CombiMask(xImage*)
 {
-    return MakeSpecialPanel(PANEL_W, m_xImageW, S_WValidPath,
-                            [] { FILTER_LOG(LOG_LEVEL_DEBUG, "RbnYMCWK Load wValid bitmap failed"); });
+    return MakeSpecialPanel(PANEL_W, m_xImageW, {__FILE__, __LINE__});
 }
 
 bool RbnYMCWK::PrintW()
