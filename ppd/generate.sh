@@ -8,6 +8,10 @@
 # starts each choice's code; options whose value can be negative carry the
 # value plus a shift (brightness, contrast and saturation: +100; the offsets
 # of the erasable area: +30).
+#
+# The texts after the "/" are what a print dialog shows: they may hold no
+# colon (it ends the text) and stay within libcups' 80 characters. Front and
+# back settings are named apart, ribbons by their panels in print order.
 set -eu
 
 out=${1:-$(cd "$(dirname "$0")" && pwd)}
@@ -64,7 +68,8 @@ switch() {
 }
 
 # levels KEYWORD "Text" FROM TO STEP SHIFT DEFAULT: one choice per value,
-# named by the value, whose code is the value plus the shift.
+# named by the value, whose code is the value plus the shift. On a scale
+# around 0, the 0 says that it changes nothing.
 levels() {
     key=$1 text=$2 from=$3 to=$4 step=$5 shift=$6 default=$7
     ui_open "$key" "$text" "$default"
@@ -73,6 +78,8 @@ levels() {
         label=$v
         if [ "$shift" -ne 0 ] && [ "$v" -gt 0 ]; then
             label=+$v
+        elif [ "$shift" -ne 0 ] && [ "$v" -eq 0 ]; then
+            label="0 (unchanged)"
         fi
         printf '*%s %s/%s: "%s"\n' "$key" "$v" "$label" "$((v + shift))"
         v=$((v + step))
@@ -80,19 +87,25 @@ levels() {
     ui_close "$key"
 }
 
-# picture F|B: brightness, contrast and saturation of the front or the back.
+# picture F|B [SIDE]: brightness, contrast and saturation of the front or
+# the back, their texts led by the side's name where the card has two.
 picture() {
     for setting in Brightness/Brightness Contrast/Contrast Saturate/Saturation; do
-        levels "${setting%/*}$1" "${setting#*/}" -100 100 10 100 0
+        text=${setting#*/}
+        if [ -n "${2-}" ]; then
+            text="$2 $(printf '%s' "$text" | tr A-Z a-z)"
+        fi
+        levels "${setting%/*}$1" "$text" -100 100 10 100 0
     done
 }
 
-# erase_choices KEYWORD [more choices]: the erase patterns of a side.
+# erase_choices KEYWORD [more choices]: the erase patterns of a side. The
+# custom areas are the masks drawn with the tool cardsetup.
 erase_choices() {
     ekey=$1
     shift
-    choices "$ekey" "Full/Whole card=0" "None/Nothing=1" "ISO/ISO area=2" "AFNOR/AFNOR area=3" \
-        "Magnetic/Magnetic stripe area=4" "CustomMask/Custom mask=5" "$@"
+    choices "$ekey" "Full/Whole card=0" "None/No erasing=1" "ISO/ISO area=2" "AFNOR/AFNOR area=3" \
+        "Magnetic/Magnetic stripe area=4" "CustomMask/Custom area (front mask of cardsetup)=5" "$@"
 }
 
 group() {
@@ -159,46 +172,53 @@ EOF
     ui_close ColorModel
 
     if has colour; then
-        ui_open DualSidePrinting "Sides" Simplex
-        choices DualSidePrinting "Simplex/One side=0" "Duplex/Both sides=1"
+        ui_open DualSidePrinting "Card sides" Simplex
+        choices DualSidePrinting "Simplex/Front only=0" "Duplex/Front and back=1"
         ui_close DualSidePrinting
-        ui_open Rbn "Ribbon" YMCKO
-        choices Rbn "YMCK/YMCK=0" "YMCKK/YMCKK=1" "YMCKHalf/YMCK half panel=2" "YMCKO/YMCKO=4" \
-            "YMCKH/YMCKH=5" "YMCFK/YMCFK=6" "YMCKI/YMCKI=7" "K/Black=10" \
-            "YMCKOHalf/YMCKO half panel=13" "YMCS/YMCS=24" "YMCSK/YMCSK=25" "YMCKS/YMCKS=26" \
-            "YMCKSI/YMCKSI=28" "YMCWK/YMCWK=32" "K2Plastic/Black for plastic=35" \
-            "K3Paper/Black for paper=36"
+        # Y, M, C: colour panels; K: black; O: overlay; H: heat seal;
+        # F: fluorescent; I: interval; S: silver; W: white.
+        ui_open Rbn "Ribbon type" YMCKO
+        choices Rbn "YMCK/YMCK (colour, black)=0" "YMCKK/YMCKK (colour, black, black for the back)=1" \
+            "YMCKHalf/YMCK half (half-card colour, black)=2" "YMCKO/YMCKO (colour, black, overlay)=4" \
+            "YMCKH/YMCKH (colour, black, heat seal)=5" "YMCFK/YMCFK (colour, fluorescent, black)=6" \
+            "YMCKI/YMCKI (colour, black, interval panel)=7" "K/K (black only)=10" \
+            "YMCKOHalf/YMCKO half (half-card colour, black, overlay)=13" \
+            "YMCS/YMCS (colour, silver, no black)=24" "YMCSK/YMCSK (colour, silver, black)=25" \
+            "YMCKS/YMCKS (colour, black, silver)=26" "YMCKSI/YMCKSI (colour, black, silver, interval panel)=28" \
+            "YMCWK/YMCWK (colour, white, black)=32" "K2Plastic/K plastic (black for plastic cards)=35" \
+            "K3Paper/K paper (black for paper cards)=36"
         ui_close Rbn
-        switch SplitRibbon "Split ribbon"
+        switch SplitRibbon "Split ribbon (colour front, black back)"
         if has twice; then
-            ui_open TwiceTrans "Second transfer" Off
-            choices TwiceTrans "Off/Off=0" "BlankFirst/Blank, then content=1" "BlankLast/Content, then blank=2"
+            ui_open TwiceTrans "Extra blank transfer" Off
+            choices TwiceTrans "Off/None=0" "BlankFirst/Before the picture=1" "BlankLast/After the picture=2"
             ui_close TwiceTrans
         fi
-        switch MonoPrint "Black only"
+        switch MonoPrint "Print in black only"
     fi
-    ui_open Halftone "Halftone" ErrorDiffusion
-    choices Halftone "ErrorDiffusion/Error diffusion=0" "Dither/Ordered dither=1" "Threshold/Black and white=2"
+    ui_open Halftone "Halftone of black printing" ErrorDiffusion
+    choices Halftone "ErrorDiffusion/Error diffusion=0" "Dither/Ordered dither=1" \
+        "Threshold/Black and white, no grey=2"
     ui_close Halftone
-    ui_open Rotation "Turn by 180 degrees" None
+    ui_open Rotation "Turn the picture by 180 degrees" None
     if has colour; then
-        choices Rotation "None/None=0" "Front/Front side=1" "Back/Back side=2" "Both/Both sides=3"
+        choices Rotation "None/Neither side=0" "Front/Front side=1" "Back/Back side=2" "Both/Both sides=3"
     else
-        choices Rotation "None/None=0" "Front/Card=1"
+        choices Rotation "None/No=0" "Front/Yes=1"
     fi
     ui_close Rotation
     if has colour; then
-        switch CMS "Colour management"
+        switch CMS "Colour management (printer's ICC profile)"
     fi
-    switch Bidi "Two-way communication"
+    switch Bidi "Wait for the printer's status (two-way)"
     endgroup General
 
     if has res; then
         group "Resolution/Panel Resolution"
-        ui_open ResolutionColor "Colour panels" 300x300dpi
+        ui_open ResolutionColor "Colour panel resolution" 300x300dpi
         choices ResolutionColor "300x300dpi/300 x 300 dpi=1" "300x600dpi/300 x 600 dpi=2"
         ui_close ResolutionColor
-        ui_open ResolutionMono "Black panel" 300x300dpi
+        ui_open ResolutionMono "Black panel resolution" 300x300dpi
         choices ResolutionMono "300x300dpi/300 x 300 dpi=1" "300x600dpi/300 x 600 dpi=2" \
             "300x1200dpi/300 x 1200 dpi=4"
         ui_close ResolutionMono
@@ -207,40 +227,45 @@ EOF
 
     if has colour; then
         group "Front/Front Side Picture"
+        picture F Front
     else
         group "Front/Picture"
+        picture F
     fi
-    picture F
     endgroup Front
     if has colour; then
         group "Back/Back Side Picture"
-        picture B
+        picture B Back
         endgroup Back
     fi
 
     if has rw; then
         group "Rewritable/Rewritable Card"
-        ui_open CardType "Card stock" MitsubishiBlack
+        ui_open CardType "Rewritable card stock" MitsubishiBlack
         choices CardType "MitsubishiBlack/Mitsubishi black=0" "MitsubishiBlue/Mitsubishi blue=1" \
-            "Thin/Thin card=2" "Custom1/Custom 1=3" "Custom2/Custom 2=4" "Custom3/Custom 3=5"
+            "Thin/Thin card=2" "Custom1/Custom stock 1=3" "Custom2/Custom stock 2=4" "Custom3/Custom stock 3=5"
         ui_close CardType
         if has rwio; then
             ui_open CardInput "Card input" Feeder
-            choices CardInput "Feeder/Feeder=0" "Manual/Manual=1" "Auto/Automatic=2"
+            choices CardInput "Feeder/Card feeder=0" "Manual/Manual feed=1" "Auto/Automatic=2"
             ui_close CardInput
             ui_open CardOutput "Card output" Hopper
-            choices CardOutput "Hopper/Hopper=0" "Manual/Manual=1"
+            choices CardOutput "Hopper/Output hopper=0" "Manual/Taken by hand=1"
             ui_close CardOutput
         fi
         levels PrintTemp "Printing temperature" 0 20 1 0 10
         levels Speed "Printing speed" 0 20 1 0 10
         levels ErasingTemp "Erasing temperature" 0 20 1 0 10
-        ui_open Erase "Erase, front side" Full
+        if has quessa; then
+            ui_open Erase "Front area to erase" Full
+        else
+            ui_open Erase "Area to erase" Full
+        fi
         erase_choices Erase
         ui_close Erase
         if has quessa; then
-            ui_open EraseBack "Erase, back side" Full
-            erase_choices EraseBack "CustomBack/Custom back mask=6"
+            ui_open EraseBack "Back area to erase" Full
+            erase_choices EraseBack "CustomBack/Custom area (back mask of cardsetup)=6"
             ui_close EraseBack
         fi
         endgroup Rewritable
@@ -248,20 +273,20 @@ EOF
 
     if has quessa; then
         group "Layers/Card Layers"
-        ui_open PrintArea "Front side layers" All
+        ui_open PrintArea "Front layers" All
         choices PrintArea "All/Colour and rewritable=0" "Colour/Colour only=1" "Rewritable/Rewritable only=2"
         ui_close PrintArea
-        ui_open PrintAreaB "Back side layers" All
+        ui_open PrintAreaB "Back layers" All
         choices PrintAreaB "All/Colour and rewritable=0" "Colour/Colour only=1" "Rewritable/Rewritable only=2"
         ui_close PrintAreaB
-        levels MarginOfNonErasable "Front colour margin (dots)" 0 30 1 0 2
-        levels MarginOfNonErasableB "Back colour margin (dots)" 0 30 1 0 2
-        levels MarginOfErasable "Front erase margin (dots)" 0 30 1 0 2
-        levels MarginOfErasableB "Back erase margin (dots)" 0 30 1 0 2
-        levels HorOffsetOfErasable "Front erase shift across (dots)" -30 30 1 30 0
-        levels HorOffsetOfErasableB "Back erase shift across (dots)" -30 30 1 30 0
-        levels VerOffsetOfErasable "Front erase shift along (dots)" -30 30 1 30 0
-        levels VerOffsetOfErasableB "Back erase shift along (dots)" -30 30 1 30 0
+        levels MarginOfNonErasable "Front gap between colour and erase area (dots)" 0 30 1 0 2
+        levels MarginOfNonErasableB "Back gap between colour and erase area (dots)" 0 30 1 0 2
+        levels MarginOfErasable "Front erase area shrunk at its edges (dots)" 0 30 1 0 2
+        levels MarginOfErasableB "Back erase area shrunk at its edges (dots)" 0 30 1 0 2
+        levels HorOffsetOfErasable "Front erase area moved sideways (dots)" -30 30 1 30 0
+        levels HorOffsetOfErasableB "Back erase area moved sideways (dots)" -30 30 1 30 0
+        levels VerOffsetOfErasable "Front erase area moved lengthwise (dots)" -30 30 1 30 0
+        levels VerOffsetOfErasableB "Back erase area moved lengthwise (dots)" -30 30 1 30 0
         endgroup Layers
     fi
 

@@ -1,11 +1,13 @@
 // cmake --install into a DESTDIR: the filter where CUPS runs it, the PPDs
 // where CUPS finds them, and each model's folder with what the package
-// makes itself.
+// makes itself and the tool that writes its masks.
 #include <gtest/gtest.h>
 
 #include <lcms2.h>
 
 #include <cstdlib>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,45 @@
 namespace {
 
 const char* const MODELS[] = {"tavik", "morlen", "zandor", "pelvar", "brival", "ulvana", "quessa"};
+
+// The tool's settings in a model's folder: its window title, the short side
+// of its masks (the long side is 1016 on every model) and its mask pages.
+struct ToolSettings {
+    const char* model;
+    const char* title;
+    const char* minl;
+    const char* blackFront;
+    const char* blackBack;
+    const char* eraseFront;
+    const char* eraseBack;
+};
+
+const ToolSettings TOOL_SETTINGS[] = {
+    {"tavik", "Velmar Tavik 证卡打印机设置", "656", "1", "1", "0", "0"},
+    {"morlen", "Velmar Morlen 证卡打印机设置", "648", "0", "0", "1", "0"},
+    {"zandor", "Velmar Zandor 证卡打印机设置", "656", "1", "1", "0", "0"},
+    {"pelvar", "Velmar Pelvar 证卡打印机设置", "656", "1", "1", "0", "0"},
+    {"brival", "Velmar Brival 证卡打印机设置", "656", "1", "1", "0", "0"},
+    {"ulvana", "Velmar Ulvana 证卡打印机设置", "656", "1", "1", "0", "0"},
+    {"quessa", "Velmar Quessa 证卡打印机设置", "656", "1", "1", "1", "1"},
+};
+
+// The keys of the group [CONFIG_PRINTER] of an INI file.
+std::map<std::string, std::string> ReadIniGroup(const std::string& path)
+{
+    std::map<std::string, std::string> keys;
+    std::istringstream in(sim::ReadFile(path));
+    std::string line;
+    bool inGroup = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '[') {
+            inGroup = line == "[CONFIG_PRINTER]";
+        } else if (inGroup && line.find('=') != std::string::npos) {
+            keys[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+        }
+    }
+    return keys;
+}
 
 struct Bmp {
     bool ok = false;
@@ -177,6 +218,51 @@ TEST_F(Install, MakesEachModelsFolderWithItsProfileAndEraseBitmaps)
         EXPECT_EQ(white.height, 1016);
         EXPECT_TRUE(white.allWhite);
         EXPECT_EQ(Stat(folder + "erasing_black.bmp").mode, 0644u);
+    }
+}
+
+// The program itself in each folder (it finds its folder through
+// /proc/self/exe, so a symbolic link would make it use the link's target
+// folder), with the settings of the folder's model. With a single folder
+// named at configuration, that folder alone, with the Tavik's settings.
+TEST_F(Install, PutsTheToolWithItsSettingsIntoEachModelsFolder)
+{
+    ASSERT_EQ(s_status, 0);
+    const std::string single = TARVO_INSTALL_TOOL_DIR;
+    for (const ToolSettings& t : TOOL_SETTINGS) {
+        SCOPED_TRACE(t.model);
+        const std::string modelFolder = std::string(TARVO_INSTALL_CONFIG_ROOT) + "/" + t.model + "_driver/bin";
+        // Where this model's settings go, if anywhere.
+        std::string folder;
+        if (TARVO_INSTALL_TOOL && single.empty()) {
+            folder = modelFolder;
+        } else if (TARVO_INSTALL_TOOL && t.model == std::string("tavik")) {
+            folder = single;
+        }
+        if (folder != modelFolder && modelFolder != single) {
+            EXPECT_FALSE(Stat(Root(modelFolder + "/cardsetup")).exists);
+            EXPECT_FALSE(Stat(Root(modelFolder + "/cardsetup.ini")).exists);
+        }
+        if (folder.empty()) {
+            continue;
+        }
+        folder = Root(folder + "/");
+        const Installed program = Stat(folder + "cardsetup");
+        ASSERT_TRUE(program.exists);
+        EXPECT_TRUE(program.regular);
+        EXPECT_EQ(program.mode, 0755u);
+        EXPECT_EQ(access((folder + "cardsetup").c_str(), X_OK), 0);
+        EXPECT_EQ(sim::ReadFile(folder + "cardsetup").compare(0, 4, "\x7f" "ELF"), 0);
+
+        const Installed ini = Stat(folder + "cardsetup.ini");
+        ASSERT_TRUE(ini.exists);
+        EXPECT_TRUE(ini.regular);
+        EXPECT_EQ(ini.mode, 0644u);
+        const std::map<std::string, std::string> expected = {
+            {"TITLE", t.title}, {"MAXL", "1016"}, {"MINL", t.minl}, {"SCALE_X", "3.2"}, {"SCALE_Y", "3.2"},
+            {"BlackFront", t.blackFront}, {"BlackBack", t.blackBack}, {"EraseFront", t.eraseFront},
+            {"EraseBack", t.eraseBack}};
+        EXPECT_EQ(ReadIniGroup(folder + "cardsetup.ini"), expected);
     }
 }
 

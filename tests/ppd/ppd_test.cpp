@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <map>
@@ -172,6 +173,29 @@ TEST_P(ShippedPpds, OptionsAndChoiceNumbers)
         }
     }
     EXPECT_EQ(offered, expected);
+}
+
+// What a print dialog shows: each option a text of its own (PageRegion,
+// which dialogs do not show, repeats PageSize's), each choice a text of its
+// own within its option, and none cut at libcups' length.
+TEST_P(ShippedPpds, DialogTextsTellOptionsAndChoicesApart)
+{
+    Ppd ppd(ShippedPpd(GetParam().file));
+    std::map<std::string, std::string> optionTexts;  // text, keyword
+    for (ppd_option_t* option = ppdFirstOption(ppd.get()); option; option = ppdNextOption(ppd.get())) {
+        const std::string keyword = option->keyword;
+        EXPECT_LT(strlen(option->text), PPD_MAX_TEXT - 1u) << keyword;
+        if (keyword != "PageRegion") {
+            auto added = optionTexts.emplace(option->text, keyword);
+            EXPECT_TRUE(added.second) << keyword << " and " << added.first->second << ": " << option->text;
+        }
+        std::set<std::string> choiceTexts;
+        for (int i = 0; i < option->num_choices; ++i) {
+            const ppd_choice_t& choice = option->choices[i];
+            EXPECT_LT(strlen(choice.text), PPD_MAX_TEXT - 1u) << keyword << " " << choice.choice;
+            EXPECT_TRUE(choiceTexts.insert(choice.text).second) << keyword << ": " << choice.text;
+        }
+    }
 }
 
 // CUPS's own checker, with the filter program where it looks for it.

@@ -254,6 +254,42 @@ private slots:
         QCOMPARE(fakeUsb().lists, 0);
     }
 
+    // The settings that cmake --install puts into each model's folder give
+    // the window that model's title, mask size and pages.
+    void modelSettings_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<int>("minl");
+        QTest::addColumn<int>("black");
+        QTest::addColumn<int>("erase");
+        for (const char *model : {"Tavik", "Zandor", "Pelvar", "Brival", "Ulvana"})
+            QTest::newRow(model) << model << 656 << int(Both) << int(None);
+        QTest::newRow("Morlen") << "Morlen" << 648 << int(None) << int(FrontOnly);
+        QTest::newRow("Quessa") << "Quessa" << 656 << int(Both) << int(Both);
+    }
+
+    void modelSettings()
+    {
+        QFETCH(QString, model);
+        QFETCH(int, minl);
+        QFETCH(int, black);
+        QFETCH(int, erase);
+        QVERIFY(QFile::copy(QStringLiteral(SETTINGS_DIR "/") + model.toLower() + "/cardsetup.ini",
+                            programDir + "/cardsetup.ini"));
+        open();
+        QCOMPARE(window->windowTitle(), QString::fromUtf8("Velmar %1 证卡打印机设置").arg(model));
+        QStringList expected;
+        if (black != None)
+            expected << kBlackTab;
+        if (erase != None)
+            expected << kEraseTab;
+        QCOMPARE(tabTexts(), expected << kFirmwareTab << kAboutTab);
+        checkPage(Side(black), "pushButtonzm", "pushButtonbm", "label1", "label2", "labelzy");
+        checkPage(Side(erase), "pushButtonzm1", "pushButtonbm1", "label3", "label4", "labelzy2");
+        const QString size = QString("\"1016x%1\"或者\"%1x1016\"").arg(minl);
+        QVERIFY(child<QLabel>(black != None ? "labelzy" : "labelzy2")->text().contains(size));
+    }
+
     void withoutSettingsFile()
     {
         open();
