@@ -246,6 +246,13 @@ Printer& Printer::NoBackChannel()
     return *this;
 }
 
+Printer& Printer::NoChannelDescriptors()
+{
+    m_noBackChannel = true;
+    m_noChannelDescriptors = true;
+    return *this;
+}
+
 Printer& Printer::OnCommand(Hook hook)
 {
     m_hook = std::move(hook);
@@ -394,6 +401,9 @@ Result Printer::Execute(const std::function<void()>& childBody)
             dup2(b, BACK_CHANNEL_FD);
             close(b);
             fcntl(BACK_CHANNEL_FD, F_SETFL, fcntl(BACK_CHANNEL_FD, F_GETFL) | O_NONBLOCK);
+        } else if (m_noChannelDescriptors) {
+            close(BACK_CHANNEL_FD);
+            close(BACK_CHANNEL_FD + 1);
         } else {
             const int null = open("/dev/null", O_RDWR);
             dup2(null, BACK_CHANNEL_FD);

@@ -94,6 +94,9 @@ public:
     Printer& CloseBackChannel();
     // No back channel: descriptors 3 and 4 are /dev/null, as under cupsfilter.
     Printer& NoBackChannel();
+    // No back channel: descriptors 3 and 4 are closed, as when the program
+    // is run by hand from a shell.
+    Printer& NoChannelDescriptors();
     // Called for every command with the default reply, which it may change.
     Printer& OnCommand(Hook hook);
     // Sends sig to the program this long after it started, whatever it
@@ -130,6 +133,7 @@ private:
     bool m_silent = false;
     bool m_closedBackChannel = false;
     bool m_noBackChannel = false;
+    bool m_noChannelDescriptors = false;
     Hook m_hook;
     std::function<void(pid_t)> m_started;
     std::vector<std::pair<double, int>> m_timedSignals;
