@@ -367,7 +367,9 @@ Result Printer::Execute(const std::function<void()>& childBody)
     const std::string input = m_inputPath.empty() ? "/dev/null" : m_inputPath;
     const int inFd = open(input.c_str(), O_RDONLY | O_CLOEXEC);
     const char* logFolder = m_logFolder.empty() ? nullptr : m_logFolder.c_str();
-    if (logFolder != nullptr) {
+    // The bind mount needs its mount point. Made only in a /tmp of our own:
+    // the machine's log folder belongs to the jobs of the print server.
+    if (logFolder != nullptr && getenv("TARVO_PRIVATE_TMP") != nullptr) {
         mkdir("/tmp/vltk_log", 0755);
     }
 

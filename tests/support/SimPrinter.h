@@ -113,7 +113,9 @@ public:
     Printer& TimeLimit(double seconds);
     // The program sees the folder as its log folder "/tmp/vltk_log/" (a
     // mount namespace of its own; needs root), so that runs in parallel do
-    // not share the one log file.
+    // not share the one log file. The mount point "/tmp/vltk_log" is made
+    // only under tests/support/private-tmp.sh (TARVO_PRIVATE_TMP set);
+    // elsewhere it must exist, or the program does not run (exit 126).
     Printer& LogFolder(const std::string& dir);
 
     // Runs argv[0] with the arguments; env entries NAME=value are added to
