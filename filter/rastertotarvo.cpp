@@ -4,9 +4,14 @@
 // standard output. Diagnostics go to the log file only. The exit status is
 // 1 when the job went wrong, so that the scheduler stops it for the
 // operator, and 0 otherwise, a job cancelled with SIGTERM included.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+
+#include <cups/cups.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "Log/log4z.h"
 #include "RasterProc.h"
@@ -23,10 +28,29 @@ void CancelJob(int)
     Terminated = 1;
 }
 
+// Descriptor 3 is the back channel. A job run by hand may start with it
+// closed; the first file the job opened (its raster file) would then take
+// it and be read as the printer's answers. Held on /dev/null, it reads as a
+// back channel that the printer has closed.
+void HoldBackChannel()
+{
+    if (fcntl(CUPS_BC_FD, F_GETFD) != -1 || errno != EBADF) {
+        return;
+    }
+    const int fd = open("/dev/null", O_RDWR);
+    if (fd >= 0 && fd != CUPS_BC_FD) {
+        dup2(fd, CUPS_BC_FD);
+        close(fd);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Before anything else opens a file.
+    HoldBackChannel();
+
     Canceled = 0;
     Terminated = 0;
 

@@ -42,7 +42,7 @@ if [ -z "${TARVO_COMPARE_INNER:-}" ]; then
         oldfilter="$work/obj-$sha/filter/rastertotarvo"
     fi
     # The jobs' log folders are made under a /tmp of our own, never the machine's.
-    TARVO_COMPARE_INNER=1 exec sh "$top/tests/e2e/private-tmp.sh" "$top" "$work" -- \
+    TARVO_COMPARE_INNER=1 exec sh "$top/tests/support/private-tmp.sh" "$top" "$work" -- \
         sh "$0" "$oldfilter"
 fi
 

@@ -296,7 +296,9 @@ int openSafeFolder(const char* folder)
     return fd;
 }
 
-// Opens fileName inside a safe folder; the result must be a regular file.
+// Opens fileName inside a safe folder; the result must be a regular file
+// with one link only, so that a hard link planted in the folder never makes
+// the kit write into or empty another file.
 int openSafeFile(const char* folder, const char* fileName, int flags)
 {
     int dirFd = openSafeFolder(folder);
@@ -305,7 +307,7 @@ int openSafeFile(const char* folder, const char* fileName, int flags)
     close(dirFd);
     if (fd < 0) return -1;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1) {
         close(fd);
         return -1;
     }
@@ -1262,10 +1264,12 @@ ILog4zManager* ILog4zManager::getInstance()
 bool emptyLogFile(const char* folder, const char* fileName)
 {
     if (!folder || !fileName || !*fileName) return false;
-    int fd = openSafeFile(folder, fileName, O_WRONLY | O_CREAT | O_TRUNC);
+    // Emptied only once the file has passed the checks of openSafeFile.
+    int fd = openSafeFile(folder, fileName, O_WRONLY | O_CREAT);
     if (fd < 0) return false;
+    bool emptied = ftruncate(fd, 0) == 0;
     close(fd);
-    return true;
+    return emptied;
 }
 
 } // namespace log4z

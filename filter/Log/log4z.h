@@ -110,8 +110,9 @@ public:
 // Empties the log file <folder><fileName> (creating it empty when missing)
 // when the folder exists and is safe to write in: a real directory, not a
 // symbolic link, owned by this user or by root and writable by nobody else.
-// The file must be a regular file, never a symbolic link. Returns true when
-// the file is now empty; a missing or unsafe folder or file changes nothing.
+// The file must be a regular file with no other hard link, never a symbolic
+// link. Returns true when the file is now empty; a missing or unsafe folder
+// or file changes nothing.
 bool emptyLogFile(const char* folder, const char* fileName);
 
 } // namespace log4z

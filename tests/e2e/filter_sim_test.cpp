@@ -234,6 +234,10 @@ std::vector<Case> Cases(const std::string& variantPpd)
          .printer = [](sim::Printer& p) { p.Silent(); }});
     add({.name = "closed back channel", .options = "Rbn=YMCK Bidi=True", .pages = {colour},
          .printer = [](sim::Printer& p) { p.AnswerCommands(8).CloseBackChannel(); }});
+    // Run by hand: the raster file must not take descriptor 3 and be read
+    // as the printer's answers.
+    add({.name = "no back channel descriptor", .options = "Rbn=YMCK Bidi=True", .pages = {colour},
+         .fileArgument = true, .printer = [](sim::Printer& p) { p.NoChannelDescriptors(); }});
     add({.name = "never ready until SIGTERM", .options = "Rbn=YMCK Bidi=True", .pages = {colour},
          .printer = [](sim::Printer& p) {
              p.Statuses({sim::StatusAnswer::Busy()})
@@ -455,6 +459,16 @@ TEST_F(Job, PrintsNothingWhenThePrinterCannotBeAsked)
     EXPECT_TRUE(closed.result.Exited(1));
     EXPECT_EQ(closed.Seq(), "status");
     EXPECT_FALSE(e2e::Has(closed.log, "Select time out!"));
+
+    // So does a job run by hand without descriptor 3: its raster file is
+    // never read as the printer's answers, which would keep it polling.
+    const Outcome& byHand = Of("no back channel descriptor");
+    EXPECT_TRUE(byHand.result.Exited(1));
+    EXPECT_FALSE(byHand.result.timedOut);
+    EXPECT_EQ(byHand.Seq(), "status");
+    EXPECT_TRUE(e2e::Has(byHand.log, "Receive data failed (cupsBackChannelRead failed)"));
+    EXPECT_FALSE(e2e::Has(byHand.log, "Main status:"));
+    EXPECT_FALSE(e2e::Has(byHand.log, "Select time out!"));
 
     // A printer that stays busy is asked until the job is cancelled.
     const Outcome& busy = Of("never ready until SIGTERM");

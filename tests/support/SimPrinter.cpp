@@ -246,6 +246,13 @@ Printer& Printer::NoBackChannel()
     return *this;
 }
 
+Printer& Printer::NoChannelDescriptors()
+{
+    m_noBackChannel = true;
+    m_noChannelDescriptors = true;
+    return *this;
+}
+
 Printer& Printer::OnCommand(Hook hook)
 {
     m_hook = std::move(hook);
@@ -360,7 +367,9 @@ Result Printer::Execute(const std::function<void()>& childBody)
     const std::string input = m_inputPath.empty() ? "/dev/null" : m_inputPath;
     const int inFd = open(input.c_str(), O_RDONLY | O_CLOEXEC);
     const char* logFolder = m_logFolder.empty() ? nullptr : m_logFolder.c_str();
-    if (logFolder != nullptr) {
+    // The bind mount needs its mount point. Made only in a /tmp of our own:
+    // the machine's log folder belongs to the jobs of the print server.
+    if (logFolder != nullptr && getenv("TARVO_PRIVATE_TMP") != nullptr) {
         mkdir("/tmp/vltk_log", 0755);
     }
 
@@ -394,6 +403,9 @@ Result Printer::Execute(const std::function<void()>& childBody)
             dup2(b, BACK_CHANNEL_FD);
             close(b);
             fcntl(BACK_CHANNEL_FD, F_SETFL, fcntl(BACK_CHANNEL_FD, F_GETFL) | O_NONBLOCK);
+        } else if (m_noChannelDescriptors) {
+            close(BACK_CHANNEL_FD);
+            close(BACK_CHANNEL_FD + 1);
         } else {
             const int null = open("/dev/null", O_RDWR);
             dup2(null, BACK_CHANNEL_FD);

@@ -94,6 +94,9 @@ public:
     Printer& CloseBackChannel();
     // No back channel: descriptors 3 and 4 are /dev/null, as under cupsfilter.
     Printer& NoBackChannel();
+    // No back channel: descriptors 3 and 4 are closed, as when the program
+    // is run by hand from a shell.
+    Printer& NoChannelDescriptors();
     // Called for every command with the default reply, which it may change.
     Printer& OnCommand(Hook hook);
     // Sends sig to the program this long after it started, whatever it
@@ -110,7 +113,9 @@ public:
     Printer& TimeLimit(double seconds);
     // The program sees the folder as its log folder "/tmp/vltk_log/" (a
     // mount namespace of its own; needs root), so that runs in parallel do
-    // not share the one log file.
+    // not share the one log file. The mount point "/tmp/vltk_log" is made
+    // only under tests/support/private-tmp.sh (TARVO_PRIVATE_TMP set);
+    // elsewhere it must exist, or the program does not run (exit 126).
     Printer& LogFolder(const std::string& dir);
 
     // Runs argv[0] with the arguments; env entries NAME=value are added to
@@ -130,6 +135,7 @@ private:
     bool m_silent = false;
     bool m_closedBackChannel = false;
     bool m_noBackChannel = false;
+    bool m_noChannelDescriptors = false;
     Hook m_hook;
     std::function<void(pid_t)> m_started;
     std::vector<std::pair<double, int>> m_timedSignals;

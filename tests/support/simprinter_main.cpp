@@ -29,7 +29,8 @@ const char USAGE[] =
     "  -t SEC     time limit in seconds (60)\n"
     "  -d FILE    list the commands of a saved stream instead of running\n"
     "  -p DIR     also write every panel received into DIR as a PNG picture\n"
-    "  -l DIR     the program sees DIR as its log folder /tmp/vltk_log (needs root)\n"
+    "  -l DIR     the program sees DIR as its log folder /tmp/vltk_log (needs root;\n"
+    "             run under tests/support/private-tmp.sh unless /tmp/vltk_log exists)\n"
     "Exit status: the program's, 124 when it was killed at the time limit,\n"
     "125 on a usage error.\n";
 

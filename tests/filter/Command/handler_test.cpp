@@ -347,6 +347,7 @@ TEST(CmdHandler, SigtermDuringAWaitDoesNotCutTheCardShort)
     });
     EXPECT_TRUE(r.Exited(7)) << r.exitCode;
     EXPECT_EQ(r.Names(), (std::vector<std::string>{"feed", "eject"}));
+    EXPECT_NE(log.Text().find("Send feed card command"), std::string::npos) << log.Text();
     EXPECT_EQ(log.Text().find("Fail to select!"), std::string::npos) << log.Text();
 }
 
@@ -426,9 +427,7 @@ TEST(CmdHandlerLog, PrintsPointersAndSizesInFull)
         return 0;
     });
     ASSERT_TRUE(r.Exited(0));
-    if (!log.Written()) {
-        GTEST_SKIP() << "the logging kit of this build writes no file";
-    }
+    ASSERT_TRUE(log.Written()) << "nothing was logged";
     const std::string text = log.Text();
     for (const char* line : {"CmdHandler, 0x", "Send feed card command, card type:1, 0x",
                              "Send feed card command, len:16",

@@ -27,9 +27,7 @@ TEST(CmdHandler, SilentPrinterTimesOutAfter15Seconds)
     EXPECT_GE(r.seconds, 14.5);
     EXPECT_LT(r.seconds, 25.0);
     EXPECT_EQ(r.Names(), std::vector<std::string>{"feed"});
-    if (log.Written()) {
-        EXPECT_NE(log.Text().find("Select time out!"), std::string::npos) << log.Text();
-    }
+    EXPECT_NE(log.Text().find("Select time out!"), std::string::npos) << log.Text();
 }
 
 } // namespace

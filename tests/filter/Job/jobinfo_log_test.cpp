@@ -45,8 +45,7 @@ protected:
         s_dir = nullptr;
     }
 
-    // Everything logged so far; skips the test while the logging kit writes
-    // no file at all.
+    // Everything logged so far.
     std::string Log()
     {
         std::ifstream in(s_dir->File("jobinfo.log"));
@@ -87,9 +86,7 @@ TEST_F(JobInfoLog, InitializeLogsEveryReadInOrder)
     EXPECT_TRUE(job.IsCardEndPage());
 
     std::string log = Log();
-    if (log.empty()) {
-        GTEST_SKIP() << "the logging kit writes no file";
-    }
+    ASSERT_FALSE(log.empty()) << "nothing was logged";
     size_t pos = Find(log, "jobinfo Initialize in, ppd: ");
     pos = Find(log, "jobId: 7", pos);
     pos = Find(log, "Job id is:7", pos);
@@ -123,9 +120,7 @@ TEST_F(JobInfoLog, RetransferModelLogsItsModelNumberForTheResolutions)
     Ppd ppd(WritePpd(dir, Brival, {{"ResolutionColor", {{"Only", "2"}}, ""}}));
     JobInfo job(ppd.get(), "8");
     std::string log = Log();
-    if (log.empty()) {
-        GTEST_SKIP() << "the logging kit writes no file";
-    }
+    ASSERT_FALSE(log.empty()) << "nothing was logged";
     size_t pos = Find(log, "Job id is:8");
     pos = Find(log, "dpiModeColor :0, dpiModeMono: 0", pos);
     pos = Find(log, "ResolutionColor idx:3, HWResColor[0]:600, HWResColor[1]:600", pos);

@@ -1,10 +1,9 @@
 // The filter's own log "/tmp/vltk_log/cp.log": every run of rastertotarvo
-// starts it afresh with the two start-up lines. Runs under the cplog lock.
+// starts it afresh with the two start-up lines. Runs with a /tmp of its own
+// (tests/support/private-tmp.sh), so that the machine's log folder is never
+// touched and the folder is made by the first job.
 #include <string>
 #include <vector>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -27,18 +26,9 @@ std::string kitText(const std::string& line)
 
 TEST(FilterLog, EveryJobStartsTheSharedLogAfresh)
 {
+    ASSERT_FALSE(exists(FOLDER)) << "runs only with a /tmp of its own (tests/support/private-tmp.sh)";
     TempDir tmp;
     ASSERT_FALSE(tmp.path().empty());
-    bool folderWasThere = exists(FOLDER);
-    if (folderWasThere) {
-        // Another tree's test may have left it; it must be ours to write in.
-        struct stat st;
-        ASSERT_EQ(lstat(FOLDER.c_str(), &st), 0);
-        if (!S_ISDIR(st.st_mode) || (st.st_uid != geteuid() && st.st_uid != 0) || (st.st_mode & 022) != 0) {
-            GTEST_SKIP() << FOLDER << " is not a folder this user can log in";
-        }
-        unlink(LOG.c_str());
-    }
 
     // A scheduler's mask of 0 must not leave the log writable by others.
     RunOptions opt;
@@ -49,9 +39,7 @@ TEST(FilterLog, EveryJobStartsTheSharedLogAfresh)
     EXPECT_EQ(first.status, 1);
     EXPECT_EQ(first.out, "") << "the log never reaches the printer data";
     EXPECT_EQ(first.err, "");
-    if (!folderWasThere) {
-        EXPECT_EQ(modeOf(FOLDER), 0755u);
-    }
+    EXPECT_EQ(modeOf(FOLDER), 0755u);
     EXPECT_EQ(modeOf(LOG), 0644u);
 
     writeFile(LOG, readFile(LOG) + "left over from another job\r\n");

@@ -496,6 +496,13 @@ const struct UnsafeCase {
          symlink((root + "/victim").c_str(), (root + "/log/x.log").c_str());
          return Planted{root + "/log/", {}, {{root + "/victim", "victim\n"}}};
      }},
+    {"file is a hard link to another file",
+     [](const std::string& root) {
+         makeDir(root + "/log", 0755);
+         writeFile(root + "/victim", "victim\n");
+         link((root + "/victim").c_str(), (root + "/log/x.log").c_str());
+         return Planted{root + "/log/", {}, {{root + "/victim", "victim\n"}}};
+     }},
     {"file is a dangling symbolic link",
      [](const std::string& root) {
          makeDir(root + "/log", 0755);
@@ -587,6 +594,14 @@ const struct EmptyCase {
          makeDir(root + "/log", 0755);
          writeFile(root + "/victim", "victim\n");
          symlink((root + "/victim").c_str(), (root + "/log/cp.log").c_str());
+         return root + "/log/";
+     },
+     [](const std::string& root) { EXPECT_EQ(readFile(root + "/victim"), "victim\n"); }},
+    {"file is a hard link to another file", false,
+     [](const std::string& root) {
+         makeDir(root + "/log", 0755);
+         writeFile(root + "/victim", "victim\n");
+         link((root + "/victim").c_str(), (root + "/log/cp.log").c_str());
          return root + "/log/";
      },
      [](const std::string& root) { EXPECT_EQ(readFile(root + "/victim"), "victim\n"); }},

@@ -95,6 +95,7 @@ CardRun RunCard(sim::Printer& printer, printer_t model, const std::function<bool
     });
     run.ok = run.result.Exited(0);
     run.log = log.Text();
+    EXPECT_TRUE(log.Written()) << "nothing was logged";
     return run;
 }
 

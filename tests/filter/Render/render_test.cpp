@@ -251,9 +251,7 @@ TEST_P(RenderLog, LogsItsSteps)
     });
     ASSERT_TRUE(r.Exited(0));
     EXPECT_TRUE(r.commands.empty());
-    if (!log.Written()) {
-        GTEST_SKIP() << "the logging kit of this build writes no file";
-    }
+    ASSERT_TRUE(log.Written()) << "nothing was logged";
     const std::string text = log.Text();
     size_t from = 0;
     for (const std::string& line : c.inOrder) {

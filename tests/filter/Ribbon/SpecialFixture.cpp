@@ -111,6 +111,7 @@ SideRun RunSide(sim::Printer& printer, const JobInfo& job, const RunOptions& opt
     });
     run.ok = run.result.Exited(0);
     run.log = log.Text();
+    EXPECT_TRUE(!captureLog || log.Written()) << "nothing was logged";
     return run;
 }
 

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <gtest/gtest.h>
+
 #include "Command/CmdHandler.h"
 #include "LogCapture.h"
 #include "Ribbon/RbnRW.h"
@@ -154,6 +156,7 @@ RWRun RunRW(sim::Printer& printer, const JobInfo& job, xImage* page, const std::
     delete page; // the parent's copy; the child's went with its ribbon
     run.ok = run.result.Exited(0);
     run.log = log.Text();
+    EXPECT_TRUE(!captureLog || log.Written()) << "nothing was logged";
     for (const sim::Command& cmd : run.result.commands) {
         if (cmd.name == "rwImage" || cmd.colorCode == "WrBitMap") {
             run.image = cmd.data;
