@@ -10,7 +10,7 @@
 
 #include "Command/Cmd.h"
 #include "Command/vrex.h"
-#include "Job/JobInfo.h"
+#include "Job/JobEnums.h"
 #include "common.h"
 
 class CmdHandler {
