@@ -11,15 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Job/ModelTable.h"
 #include "Log/log4z.h"
-#include "Printer/PrinterBrival.h"
-#include "Printer/PrinterMorlen.h"
-#include "Printer/PrinterQuessa.h"
-#include "Printer/PrinterTavik.h"
-#include "Render/RenderBrival.h"
-#include "Render/RenderMorlen.h"
-#include "Render/RenderQuessa.h"
-#include "Render/RenderTavik.h"
 #include "common.h"
 
 RasterProc* RasterProc::s_instance = nullptr;
@@ -43,46 +36,6 @@ int RawField(const T& field)
     int32_t value;
     memcpy(&value, &field, sizeof(value));
     return value;
-}
-
-template <class T>
-CardPrinter* MakePrinter(const JobInfo& jobInfo)
-{
-    return new T(jobInfo);
-}
-
-template <class T>
-Render* MakeRender(const JobInfo& jobInfo)
-{
-    return new T(jobInfo);
-}
-
-// The card printer and renderer of each model.
-struct ModelRow {
-    printer_t model;
-    const char* family;
-    CardPrinter* (*printer)(const JobInfo&);
-    Render* (*render)(const JobInfo&);
-};
-
-const ModelRow kModels[] = {
-    {Tavik, "Tavik", MakePrinter<PrinterTavik>, MakeRender<RenderTavik>},
-    {Zandor, "Tavik", MakePrinter<PrinterTavik>, MakeRender<RenderTavik>},
-    {Pelvar, "Tavik", MakePrinter<PrinterTavik>, MakeRender<RenderTavik>},
-    {Morlen, "Morlen", MakePrinter<PrinterMorlen>, MakeRender<RenderMorlen>},
-    {Brival, "Brival", MakePrinter<PrinterBrival>, MakeRender<RenderBrival>},
-    {Ulvana, "Brival", MakePrinter<PrinterBrival>, MakeRender<RenderBrival>},
-    {Quessa, "Quessa", MakePrinter<PrinterQuessa>, MakeRender<RenderQuessa>},
-};
-
-const ModelRow* FindModel(printer_t model)
-{
-    for (const ModelRow& row : kModels) {
-        if (row.model == model) {
-            return &row;
-        }
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -251,7 +204,7 @@ bool RasterProc::StartPage()
         return false;
     }
     if (!m_pPrinter) {
-        m_pPrinter.reset(CreatePrinter());
+        m_pPrinter = CreatePrinter();
         if (!m_pPrinter) {
             return false;
         }
@@ -298,13 +251,13 @@ bool RasterProc::PageProc()
     if (!pImage) {
         return false;
     }
-    Render* pRender = CreateRender();
-    if (!pRender) {
+    std::unique_ptr<Render> render = CreateRender();
+    if (!render) {
         delete pImage;
         return false;
     }
-    pRender->RenderPage(pImage);
-    delete pRender;
+    render->RenderPage(pImage);
+    render.reset();
     FILTER_LOG(LOG_LEVEL_DEBUG, "Delete render instance.");
     if (!m_pPrinter->SetRibbon(pImage)) {
         delete pImage;
@@ -321,8 +274,7 @@ bool RasterProc::PageProc()
 bool RasterProc::CheckPageHeader()
 {
     const cups_page_header2_t& h = m_header;
-    const printer_t model = m_jobInfo.Printer();
-    const unsigned base = model == Brival || model == Ulvana ? 600u : 300u;
+    const unsigned base = ModelOf(m_jobInfo.Printer()).baseDpi;
     if (h.cupsBitsPerColor != 8 || h.cupsBitsPerPixel != 24) {
         FILTER_LOG(LOG_LEVEL_ERROR, "Page not supported: %u bits per colour and %u bits per pixel, not 8 and 24.",
                    h.cupsBitsPerColor, h.cupsBitsPerPixel);
@@ -393,26 +345,26 @@ xImage* RasterProc::CreatePageImage()
     return pImage;
 }
 
-CardPrinter* RasterProc::CreatePrinter()
+std::unique_ptr<CardPrinter> RasterProc::CreatePrinter()
 {
     const ModelRow* row = FindModel(m_jobInfo.Printer());
-    if (!row || !row->printer) {
+    if (!row || !row->makePrinter) {
         FILTER_LOG(LOG_LEVEL_ERROR, "Create printer failed");
         return nullptr;
     }
     FILTER_LOG(LOG_LEVEL_DEBUG, "Create printer :%s", row->family);
-    return row->printer(m_jobInfo);
+    return row->makePrinter(m_jobInfo);
 }
 
-Render* RasterProc::CreateRender()
+std::unique_ptr<Render> RasterProc::CreateRender()
 {
     const ModelRow* row = FindModel(m_jobInfo.Printer());
-    if (!row || !row->render) {
+    if (!row || !row->makeRender) {
         FILTER_LOG(LOG_LEVEL_ERROR, "Create render failed");
         return nullptr;
     }
     FILTER_LOG(LOG_LEVEL_DEBUG, "Create render :%s", row->family);
-    return row->render(m_jobInfo);
+    return row->makeRender(m_jobInfo);
 }
 
 // A card is complete at every page of a simplex job and at the even pages

@@ -56,8 +56,8 @@ private:
     // Whether the page header describes a page this filter can take,
     // before any buffer is sized from it.
     bool CheckPageHeader();
-    CardPrinter* CreatePrinter();
-    Render* CreateRender();
+    std::unique_ptr<CardPrinter> CreatePrinter();
+    std::unique_ptr<Render> CreateRender();
     void LogPageHeader();
     bool IsCancelled() const { return s_Cancel && *s_Cancel != 0; }
 

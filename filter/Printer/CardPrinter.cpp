@@ -4,7 +4,6 @@
 #include "Ribbon/RbnK.h"
 #include "Ribbon/RbnK2Plastic.h"
 #include "Ribbon/RbnK3Paper.h"
-#include "Ribbon/RbnRW.h"
 #include "Ribbon/RbnYMCFK.h"
 #include "Ribbon/RbnYMCK.h"
 #include "Ribbon/RbnYMCKH.h"
@@ -142,11 +141,6 @@ bool CardPrinter::SetRibbon(xImage* pxImage)
 
 RbnType* CardPrinter::CreateRibbon(xImage* pxImage)
 {
-    // The rewritable-card printer has one ribbon, whatever the job says.
-    if (m_jobInfo.Printer() == Morlen) {
-        FILTER_LOG(LOG_LEVEL_DEBUG, "Create ribbon rw");
-        return new RbnRW(m_jobInfo, pxImage);
-    }
     const rbn_type type = m_jobInfo.Ribbon();
     for (const RibbonRow& row : kRibbons) {
         if (row.type == type) {

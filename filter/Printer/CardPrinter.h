@@ -41,7 +41,7 @@ public:
 protected:
     // A new ribbon for the job's ribbon type holding the page, not yet
     // prepared; null when the type has no ribbon class.
-    RbnType* CreateRibbon(xImage* pxImage);
+    virtual RbnType* CreateRibbon(xImage* pxImage);
     // Store a ribbon as the current side's (second-layer) ribbon.
     void SetRibbon(RbnType* rbnType);
     void SetRibbon2(RbnType* rbnType);

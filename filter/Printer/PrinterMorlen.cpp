@@ -1,12 +1,19 @@
 #include "Printer/PrinterMorlen.h"
 
 #include "Log/log4z.h"
+#include "Ribbon/RbnRW.h"
 
 PrinterMorlen::PrinterMorlen(const JobInfo& jobInfo) : CardPrinter(jobInfo)
 {
 }
 
 PrinterMorlen::~PrinterMorlen() = default;
+
+RbnType* PrinterMorlen::CreateRibbon(xImage* pxImage)
+{
+    FILTER_LOG(LOG_LEVEL_DEBUG, "Create ribbon rw");
+    return new RbnRW(m_jobInfo, pxImage);
+}
 
 void PrinterMorlen::PrintSettings()
 {

@@ -18,6 +18,10 @@ public:
 
     // The nine settings commands; their results do not stop the card.
     void PrintSettings();
+
+protected:
+    // The rewritable-card ribbon, whatever the job's ribbon type.
+    RbnType* CreateRibbon(xImage* pxImage) override;
 };
 
 #endif
