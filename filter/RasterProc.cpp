@@ -247,20 +247,19 @@ void RasterProc::LogPageHeader()
 bool RasterProc::PageProc()
 {
     FILTER_LOG(LOG_LEVEL_DEBUG, "PageProc method in.");
-    xImage* pImage = CreatePageImage();
-    if (!pImage) {
+    std::unique_ptr<xImage> page = CreatePageImage();
+    if (!page) {
         return false;
     }
     std::unique_ptr<Render> render = CreateRender();
     if (!render) {
-        delete pImage;
         return false;
     }
-    render->RenderPage(pImage);
+    render->RenderPage(page.get());
     render.reset();
     FILTER_LOG(LOG_LEVEL_DEBUG, "Delete render instance.");
-    if (!m_pPrinter->SetRibbon(pImage)) {
-        delete pImage;
+    // A ribbon takes the page; without one the page goes here.
+    if (!m_pPrinter->SetRibbon(page)) {
         return false;
     }
     // A page cancelled while it was prepared is not printed; its ribbon and
@@ -318,7 +317,7 @@ bool RasterProc::CheckPageHeader()
 }
 
 // The whole page is read at once; the image keeps its own copy.
-xImage* RasterProc::CreatePageImage()
+std::unique_ptr<xImage> RasterProc::CreatePageImage()
 {
     if (!CheckPageHeader()) {
         return nullptr;
@@ -334,12 +333,11 @@ xImage* RasterProc::CreatePageImage()
         freeMem(&pBuf);
         return nullptr;
     }
-    xImage* pImage = new xImage(pBuf, m_header.cupsBytesPerLine, m_header.cupsWidth, m_header.cupsHeight,
-                                m_header.cupsBitsPerPixel);
+    std::unique_ptr<xImage> pImage(new xImage(pBuf, m_header.cupsBytesPerLine, m_header.cupsWidth,
+                                              m_header.cupsHeight, m_header.cupsBitsPerPixel));
     freeMem(&pBuf);
     if (pImage->IsEmpty()) {
         FILTER_LOG(LOG_LEVEL_ERROR, "No memory for the page image.");
-        delete pImage;
         return nullptr;
     }
     return pImage;

@@ -52,7 +52,9 @@ private:
     bool OpenPageStream();
     bool GetPPD();
     void InitializeSetting(const char* OptionSettings);
-    xImage* CreatePageImage();
+    // The page's pixels as an image of its own; null when the page cannot
+    // be taken.
+    std::unique_ptr<xImage> CreatePageImage();
     // Whether the page header describes a page this filter can take,
     // before any buffer is sized from it.
     bool CheckPageHeader();

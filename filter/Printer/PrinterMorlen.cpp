@@ -9,10 +9,10 @@ PrinterMorlen::PrinterMorlen(const JobInfo& jobInfo) : CardPrinter(jobInfo)
 
 PrinterMorlen::~PrinterMorlen() = default;
 
-RbnType* PrinterMorlen::CreateRibbon(xImage* pxImage)
+std::unique_ptr<RbnType> PrinterMorlen::CreateRibbon(std::unique_ptr<xImage>& page)
 {
     FILTER_LOG(LOG_LEVEL_DEBUG, "Create ribbon rw");
-    return new RbnRW(m_jobInfo, pxImage);
+    return std::unique_ptr<RbnType>(new RbnRW(m_jobInfo, page.release()));
 }
 
 void PrinterMorlen::PrintSettings()

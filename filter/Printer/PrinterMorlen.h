@@ -21,7 +21,7 @@ public:
 
 protected:
     // The rewritable-card ribbon, whatever the job's ribbon type.
-    RbnType* CreateRibbon(xImage* pxImage) override;
+    std::unique_ptr<RbnType> CreateRibbon(std::unique_ptr<xImage>& page) override;
 };
 
 #endif
