@@ -1,6 +1,7 @@
 // The printer models, one row each: every fact about a model that the
-// filter acts on, read by every layer and by the tests. A new model is one
-// row here (and its PPD row in ppd/generate.sh).
+// filter acts on, read by every layer and by the tests. A new model is its
+// enumerator in Job/JobEnums.h, one row of the table and its PPD row in
+// ppd/generate.sh.
 //
 // Plain facts only, so that the command handler and the ribbons can read a
 // row without knowing the layers above them: the card printer and renderer
@@ -35,9 +36,11 @@ struct ModelRow {
     const char* family;     // whose card printer and renderer it uses, as logged
     const char* folder;     // configuration folder below the root, ending with a slash
     unsigned int baseDpi;   // resolution of the standard size
-    unsigned int width;     // standard card at the base resolution, portrait, in dots;
-    unsigned int height;    // also the size of a rewritable bitmap
-    model_res resolutions;
+    // The standard card in dots at the base resolution, portrait; a
+    // rewritable bitmap covers it at one bit per dot.
+    unsigned int width;
+    unsigned int height;
+    model_res resolutions;  // how the job settings find the panel resolutions
     // Prints onto a film and transfers it: no print-area commands, and the
     // rows of a band are counted from the plane's first row.
     bool retransfer;
