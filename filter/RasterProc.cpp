@@ -11,15 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Job/ModelTable.h"
 #include "Log/log4z.h"
-#include "Printer/PrinterBrival.h"
-#include "Printer/PrinterMorlen.h"
-#include "Printer/PrinterQuessa.h"
-#include "Printer/PrinterTavik.h"
-#include "Render/RenderBrival.h"
-#include "Render/RenderMorlen.h"
-#include "Render/RenderQuessa.h"
-#include "Render/RenderTavik.h"
 #include "common.h"
 
 RasterProc* RasterProc::s_instance = nullptr;
@@ -43,46 +36,6 @@ int RawField(const T& field)
     int32_t value;
     memcpy(&value, &field, sizeof(value));
     return value;
-}
-
-template <class T>
-CardPrinter* MakePrinter(const JobInfo& jobInfo)
-{
-    return new T(jobInfo);
-}
-
-template <class T>
-Render* MakeRender(const JobInfo& jobInfo)
-{
-    return new T(jobInfo);
-}
-
-// The card printer and renderer of each model.
-struct ModelRow {
-    printer_t model;
-    const char* family;
-    CardPrinter* (*printer)(const JobInfo&);
-    Render* (*render)(const JobInfo&);
-};
-
-const ModelRow kModels[] = {
-    {Tavik, "Tavik", MakePrinter<PrinterTavik>, MakeRender<RenderTavik>},
-    {Zandor, "Tavik", MakePrinter<PrinterTavik>, MakeRender<RenderTavik>},
-    {Pelvar, "Tavik", MakePrinter<PrinterTavik>, MakeRender<RenderTavik>},
-    {Morlen, "Morlen", MakePrinter<PrinterMorlen>, MakeRender<RenderMorlen>},
-    {Brival, "Brival", MakePrinter<PrinterBrival>, MakeRender<RenderBrival>},
-    {Ulvana, "Brival", MakePrinter<PrinterBrival>, MakeRender<RenderBrival>},
-    {Quessa, "Quessa", MakePrinter<PrinterQuessa>, MakeRender<RenderQuessa>},
-};
-
-const ModelRow* FindModel(printer_t model)
-{
-    for (const ModelRow& row : kModels) {
-        if (row.model == model) {
-            return &row;
-        }
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -251,7 +204,7 @@ bool RasterProc::StartPage()
         return false;
     }
     if (!m_pPrinter) {
-        m_pPrinter.reset(CreatePrinter());
+        m_pPrinter = CreatePrinter();
         if (!m_pPrinter) {
             return false;
         }
@@ -294,20 +247,19 @@ void RasterProc::LogPageHeader()
 bool RasterProc::PageProc()
 {
     FILTER_LOG(LOG_LEVEL_DEBUG, "PageProc method in.");
-    xImage* pImage = CreatePageImage();
-    if (!pImage) {
+    std::unique_ptr<xImage> page = CreatePageImage();
+    if (!page) {
         return false;
     }
-    Render* pRender = CreateRender();
-    if (!pRender) {
-        delete pImage;
+    std::unique_ptr<Render> render = CreateRender();
+    if (!render) {
         return false;
     }
-    pRender->RenderPage(pImage);
-    delete pRender;
+    render->RenderPage(page.get());
+    render.reset();
     FILTER_LOG(LOG_LEVEL_DEBUG, "Delete render instance.");
-    if (!m_pPrinter->SetRibbon(pImage)) {
-        delete pImage;
+    // A ribbon takes the page; without one the page goes here.
+    if (!m_pPrinter->SetRibbon(page)) {
         return false;
     }
     // A page cancelled while it was prepared is not printed; its ribbon and
@@ -321,8 +273,7 @@ bool RasterProc::PageProc()
 bool RasterProc::CheckPageHeader()
 {
     const cups_page_header2_t& h = m_header;
-    const printer_t model = m_jobInfo.Printer();
-    const unsigned base = model == Brival || model == Ulvana ? 600u : 300u;
+    const unsigned base = ModelOf(m_jobInfo.Printer()).baseDpi;
     if (h.cupsBitsPerColor != 8 || h.cupsBitsPerPixel != 24) {
         FILTER_LOG(LOG_LEVEL_ERROR, "Page not supported: %u bits per colour and %u bits per pixel, not 8 and 24.",
                    h.cupsBitsPerColor, h.cupsBitsPerPixel);
@@ -366,7 +317,7 @@ bool RasterProc::CheckPageHeader()
 }
 
 // The whole page is read at once; the image keeps its own copy.
-xImage* RasterProc::CreatePageImage()
+std::unique_ptr<xImage> RasterProc::CreatePageImage()
 {
     if (!CheckPageHeader()) {
         return nullptr;
@@ -382,37 +333,36 @@ xImage* RasterProc::CreatePageImage()
         freeMem(&pBuf);
         return nullptr;
     }
-    xImage* pImage = new xImage(pBuf, m_header.cupsBytesPerLine, m_header.cupsWidth, m_header.cupsHeight,
-                                m_header.cupsBitsPerPixel);
+    std::unique_ptr<xImage> pImage(new xImage(pBuf, m_header.cupsBytesPerLine, m_header.cupsWidth,
+                                              m_header.cupsHeight, m_header.cupsBitsPerPixel));
     freeMem(&pBuf);
     if (pImage->IsEmpty()) {
         FILTER_LOG(LOG_LEVEL_ERROR, "No memory for the page image.");
-        delete pImage;
         return nullptr;
     }
     return pImage;
 }
 
-CardPrinter* RasterProc::CreatePrinter()
+std::unique_ptr<CardPrinter> RasterProc::CreatePrinter()
 {
     const ModelRow* row = FindModel(m_jobInfo.Printer());
-    if (!row || !row->printer) {
+    if (!row || !row->makePrinter) {
         FILTER_LOG(LOG_LEVEL_ERROR, "Create printer failed");
         return nullptr;
     }
     FILTER_LOG(LOG_LEVEL_DEBUG, "Create printer :%s", row->family);
-    return row->printer(m_jobInfo);
+    return row->makePrinter(m_jobInfo);
 }
 
-Render* RasterProc::CreateRender()
+std::unique_ptr<Render> RasterProc::CreateRender()
 {
     const ModelRow* row = FindModel(m_jobInfo.Printer());
-    if (!row || !row->render) {
+    if (!row || !row->makeRender) {
         FILTER_LOG(LOG_LEVEL_ERROR, "Create render failed");
         return nullptr;
     }
     FILTER_LOG(LOG_LEVEL_DEBUG, "Create render :%s", row->family);
-    return row->render(m_jobInfo);
+    return row->makeRender(m_jobInfo);
 }
 
 // A card is complete at every page of a simplex job and at the even pages

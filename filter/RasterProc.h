@@ -52,12 +52,14 @@ private:
     bool OpenPageStream();
     bool GetPPD();
     void InitializeSetting(const char* OptionSettings);
-    xImage* CreatePageImage();
+    // The page's pixels as an image of its own; null when the page cannot
+    // be taken.
+    std::unique_ptr<xImage> CreatePageImage();
     // Whether the page header describes a page this filter can take,
     // before any buffer is sized from it.
     bool CheckPageHeader();
-    CardPrinter* CreatePrinter();
-    Render* CreateRender();
+    std::unique_ptr<CardPrinter> CreatePrinter();
+    std::unique_ptr<Render> CreateRender();
     void LogPageHeader();
     bool IsCancelled() const { return s_Cancel && *s_Cancel != 0; }
 

@@ -10,11 +10,12 @@
 #include <cups/sidechannel.h>
 
 #include "Command/OrvelVrex.h"
+#include "Job/ModelTable.h"
 #include "Log/log4z.h"
 
 namespace {
 
-// Sequence number of the frames written on the Ulvana; lives as long as
+// Sequence number of the frames written on a framed model; lives as long as
 // the process.
 byte cmdNO = 0;
 
@@ -72,9 +73,10 @@ int WaitBackChannel(double deadline)
 } // namespace
 
 CmdHandler::CmdHandler(printer_t printerType)
-    : m_pVrex(printerType == Ulvana ? new OrvelVrex() : new Vrex()),
+    : m_pVrex(ModelOf(printerType).framed ? new OrvelVrex() : new Vrex()),
       m_printerType(printerType),
-      m_recvDataLen(printerType == Ulvana ? 22 : 8)
+      m_recvDataLen(ModelOf(printerType).answerLen),
+      m_isFramed(ModelOf(printerType).framed)
 {
     FILTER_LOG(LOG_LEVEL_DEBUG, "CmdHandler, %p", static_cast<void*>(m_pVrex.get()));
 }
@@ -114,8 +116,8 @@ bool CmdHandler::sendCommand(Cmd& cmd)
     if (cmd.IsEmpty()) {
         return false;
     }
-    // Ulvana frames carry their sequence number and a header sum over it.
-    if (m_printerType == Ulvana && cmd.GetLen() >= OrvelVrex::HEADER_LEN &&
+    // Frames carry their sequence number and a header sum over it.
+    if (m_isFramed && cmd.GetLen() >= OrvelVrex::HEADER_LEN &&
         memcmp(cmd.Data(), FRAME_MAGIC, sizeof(FRAME_MAGIC)) == 0) {
         cmd[8] = cmdNO;
         cmdNO = static_cast<byte>(cmdNO + 1);

@@ -10,7 +10,7 @@
 
 #include "Command/Cmd.h"
 #include "Command/vrex.h"
-#include "Job/JobInfo.h"
+#include "Job/JobEnums.h"
 #include "common.h"
 
 class CmdHandler {
@@ -61,7 +61,7 @@ public:
 
 private:
     bool sendData(const byte* pData, size_t count);
-    // Writes a whole command; on the Ulvana a frame gets its number first.
+    // Writes a whole command; on a framed model a frame gets its number first.
     bool sendCommand(Cmd& cmd);
     bool readAnswer(bool written, bool read);
     bool flushOutput();
@@ -84,6 +84,8 @@ private:
     std::unique_ptr<Vrex> m_pVrex;
     printer_t m_printerType;
     int32_t m_recvDataLen;
+    // The model's commands are frames, numbered as they are written.
+    bool m_isFramed;
 };
 
 #endif

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "Command/Cmd.h"
-#include "Job/JobInfo.h"
+#include "Job/JobEnums.h"
 #include "common.h"
 
 class Vrex {

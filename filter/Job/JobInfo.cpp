@@ -9,48 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Job/ModelTable.h"
 #include "Log/log4z.h"
 
 namespace {
 
-// Per-model geometry and configuration folder. Every model not listed here
-// takes the Tavik's geometry and has no folder.
-struct ModelRow {
-    printer_t model;
-    const char* folder;
-    unsigned int baseDpi;
-    unsigned int width;
-    unsigned int height;
-};
-
-const ModelRow kModels[] = {
-    {Tavik, "tavik_driver/bin/", 300, 656, 1016},
-    {Morlen, "morlen_driver/bin/", 300, 648, 1016},
-    {Brival, "brival_driver/bin/", 600, 1324, 2112},
-    {Quessa, "quessa_driver/bin/", 300, 656, 1016},
-    {Zandor, "zandor_driver/bin/", 300, 656, 1016},
-    {Ulvana, "ulvana_driver/bin/", 600, 1324, 2112},
-    {Pelvar, "pelvar_driver/bin/", 300, 656, 1016},
-};
-
 const char kDefaultConfigRoot[] = "/opt/velmar/";
 const char kConfigRootVariable[] = "RASTERTOTARVO_CONFIG_ROOT";
-
-const ModelRow* FindModel(int model)
-{
-    for (const ModelRow& row : kModels) {
-        if (row.model == model) {
-            return &row;
-        }
-    }
-    return nullptr;
-}
-
-const ModelRow& Geometry(printer_t model)
-{
-    const ModelRow* row = FindModel(model);
-    return row ? *row : kModels[0];
-}
 
 // A decimal number as strtol reads it, kept within the range of an int;
 // 0 when the text does not start with one.
@@ -278,23 +243,25 @@ void JobInfo::Initialize(ppd_file_t* ppd, const char* jobId)
 }
 
 // The model from the PPD's model number, and the resolutions and dpi modes of
-// its panels. Models without a block of their own print as the Tavik; the
-// Morlen keeps 300 x 300.
+// its panels as its row says. A number that names no model prints as the
+// Tavik.
 void JobInfo::ReadModel(ppd_file_t* ppd)
 {
     int modelNumber = ppd ? ppd->model_number : 0;
-    const ModelRow* row = FindModel(modelNumber);
-    m_printer = row ? row->model : Tavik;
+    const ModelRow& row = ModelOf(modelNumber);
+    m_printer = row.model;
     FILTER_LOG(LOG_LEVEL_DEBUG, "Printer idx:%d, printer:%d", modelNumber, m_printer);
 
     int colorIdx = modelNumber;
     int monoIdx = modelNumber;
-    if (modelNumber == Brival || modelNumber == Ulvana) {
+    switch (row.resolutions) {
+    case MODEL_RES_600:
         m_HWResColor[0] = m_HWResColor[1] = 600;
         m_HWResMono[0] = m_HWResMono[1] = 600;
         m_dpiModeColor = DPI_600_600;
         m_dpiModeMono = DPI_600_600;
-    } else if (modelNumber != Morlen) {
+        break;
+    case MODEL_RES_OPTIONS:
         colorIdx = GetOptionChoiceIndex("ResolutionColor", ppd);
         if (colorIdx >= 1 && colorIdx <= 2) {
             m_HWResColor[1] = static_cast<unsigned int>(colorIdx) * 300;
@@ -307,6 +274,9 @@ void JobInfo::ReadModel(ppd_file_t* ppd)
         m_dpiModeMono = m_HWResMono[1] == 600    ? DPI_300_600
                         : m_HWResMono[1] == 1200 ? DPI_300_1200
                                                  : DPI_300_300;
+        break;
+    case MODEL_RES_DEFAULT:
+        break;
     }
 
     FILTER_LOG(LOG_LEVEL_DEBUG, "dpiModeColor :%d, dpiModeMono: %d", m_dpiModeColor, m_dpiModeMono);
@@ -378,7 +348,7 @@ bool JobInfo::NeedRotate() const
 // Without a header the page is expected at the model's base resolution.
 int JobInfo::StdInputWidth() const
 {
-    const ModelRow& geometry = Geometry(m_printer);
+    const ModelRow& geometry = ModelOf(m_printer);
     unsigned int res = geometry.baseDpi;
     if (m_pHeader) {
         bool landscape = m_pHeader->cupsWidth > m_pHeader->cupsHeight;
@@ -389,7 +359,7 @@ int JobInfo::StdInputWidth() const
 
 int JobInfo::StdInputHeight() const
 {
-    const ModelRow& geometry = Geometry(m_printer);
+    const ModelRow& geometry = ModelOf(m_printer);
     unsigned int res = geometry.baseDpi;
     if (m_pHeader) {
         bool landscape = m_pHeader->cupsWidth > m_pHeader->cupsHeight;
@@ -400,25 +370,25 @@ int JobInfo::StdInputHeight() const
 
 unsigned int JobInfo::OutputColorWidth() const
 {
-    const ModelRow& geometry = Geometry(m_printer);
+    const ModelRow& geometry = ModelOf(m_printer);
     return static_cast<unsigned int>(Dots(m_HWResColor[0], geometry.baseDpi, geometry.width, UINT_MAX));
 }
 
 unsigned int JobInfo::OutputColorHeight() const
 {
-    const ModelRow& geometry = Geometry(m_printer);
+    const ModelRow& geometry = ModelOf(m_printer);
     return static_cast<unsigned int>(Dots(m_HWResColor[1], geometry.baseDpi, geometry.height, UINT_MAX));
 }
 
 unsigned int JobInfo::OutputMonoWidth() const
 {
-    const ModelRow& geometry = Geometry(m_printer);
+    const ModelRow& geometry = ModelOf(m_printer);
     return static_cast<unsigned int>(Dots(m_HWResMono[0], geometry.baseDpi, geometry.width, UINT_MAX));
 }
 
 unsigned int JobInfo::OutputMonoHeight() const
 {
-    const ModelRow& geometry = Geometry(m_printer);
+    const ModelRow& geometry = ModelOf(m_printer);
     return static_cast<unsigned int>(Dots(m_HWResMono[1], geometry.baseDpi, geometry.height, UINT_MAX));
 }
 

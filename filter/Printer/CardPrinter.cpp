@@ -4,7 +4,6 @@
 #include "Ribbon/RbnK.h"
 #include "Ribbon/RbnK2Plastic.h"
 #include "Ribbon/RbnK3Paper.h"
-#include "Ribbon/RbnRW.h"
 #include "Ribbon/RbnYMCFK.h"
 #include "Ribbon/RbnYMCK.h"
 #include "Ribbon/RbnYMCKH.h"
@@ -21,10 +20,11 @@
 
 namespace {
 
+// The new ribbon takes the page.
 template <class Ribbon>
-RbnType* MakeRibbon(const JobInfo& jobInfo, xImage* pxImage)
+std::unique_ptr<RbnType> MakeRibbon(const JobInfo& jobInfo, std::unique_ptr<xImage>& page)
 {
-    return new Ribbon(jobInfo, pxImage);
+    return std::unique_ptr<RbnType>(new Ribbon(jobInfo, page.release()));
 }
 
 // The ribbon class of each ribbon type that has one. Every other type gets
@@ -32,7 +32,7 @@ RbnType* MakeRibbon(const JobInfo& jobInfo, xImage* pxImage)
 struct RibbonRow {
     rbn_type type;
     const char* text;
-    RbnType* (*make)(const JobInfo&, xImage*);
+    std::unique_ptr<RbnType> (*make)(const JobInfo&, std::unique_ptr<xImage>&);
 };
 
 const RibbonRow kRibbons[] = {
@@ -125,9 +125,9 @@ bool CardPrinter::PrintDuplexNormal()
     return true;
 }
 
-bool CardPrinter::SetRibbon(xImage* pxImage)
+bool CardPrinter::SetRibbon(std::unique_ptr<xImage>& page)
 {
-    RbnType* rt = CreateRibbon(pxImage);
+    std::unique_ptr<RbnType> rt = CreateRibbon(page);
     if (!rt) {
         return false;
     }
@@ -136,37 +136,32 @@ bool CardPrinter::SetRibbon(xImage* pxImage)
     // Special panels first, then the page; neither result stops the card.
     rt->CombiMask(nullptr);
     rt->CreatePage();
-    m_pRbnType[m_jobInfo.Side()].reset(rt);
+    m_pRbnType[m_jobInfo.Side()] = std::move(rt);
     return true;
 }
 
-RbnType* CardPrinter::CreateRibbon(xImage* pxImage)
+std::unique_ptr<RbnType> CardPrinter::CreateRibbon(std::unique_ptr<xImage>& page)
 {
-    // The rewritable-card printer has one ribbon, whatever the job says.
-    if (m_jobInfo.Printer() == Morlen) {
-        FILTER_LOG(LOG_LEVEL_DEBUG, "Create ribbon rw");
-        return new RbnRW(m_jobInfo, pxImage);
-    }
     const rbn_type type = m_jobInfo.Ribbon();
     for (const RibbonRow& row : kRibbons) {
         if (row.type == type) {
             FILTER_LOG(LOG_LEVEL_DEBUG, "%s", row.text);
-            return row.make(m_jobInfo, pxImage);
+            return row.make(m_jobInfo, page);
         }
     }
     FILTER_LOG(LOG_LEVEL_ERROR, "Create ribbon failed");
     return nullptr;
 }
 
-void CardPrinter::SetRibbon(RbnType* rbnType)
+void CardPrinter::SetRibbon(std::unique_ptr<RbnType> rbnType)
 {
     FILTER_LOG(LOG_LEVEL_DEBUG, "Set ribbon side is %d", m_jobInfo.Side());
-    m_pRbnType[m_jobInfo.Side()].reset(rbnType);
+    m_pRbnType[m_jobInfo.Side()] = std::move(rbnType);
 }
 
-void CardPrinter::SetRibbon2(RbnType* rbnType)
+void CardPrinter::SetRibbon2(std::unique_ptr<RbnType> rbnType)
 {
-    m_pRbnType2[m_jobInfo.Side()].reset(rbnType);
+    m_pRbnType2[m_jobInfo.Side()] = std::move(rbnType);
 }
 
 bool CardPrinter::HasInk(side_t side) const

@@ -34,17 +34,18 @@ public:
     virtual bool PrintBackToFront();
     virtual bool PrintDuplexNormal();
     // Makes and prepares the ribbon of the page's side, which takes the
-    // page. False: no ribbon for the job's ribbon type; the page is still
-    // the caller's.
-    virtual bool SetRibbon(xImage* pxImage);
+    // page from the caller. False: no ribbon for the job's ribbon type; the
+    // page is still the caller's.
+    virtual bool SetRibbon(std::unique_ptr<xImage>& page);
 
 protected:
-    // A new ribbon for the job's ribbon type holding the page, not yet
-    // prepared; null when the type has no ribbon class.
-    RbnType* CreateRibbon(xImage* pxImage);
+    // A new ribbon for the job's ribbon type, not yet prepared, which has
+    // taken the page; null when the type has no ribbon class, and the page
+    // is still the caller's.
+    virtual std::unique_ptr<RbnType> CreateRibbon(std::unique_ptr<xImage>& page);
     // Store a ribbon as the current side's (second-layer) ribbon.
-    void SetRibbon(RbnType* rbnType);
-    void SetRibbon2(RbnType* rbnType);
+    void SetRibbon(std::unique_ptr<RbnType> rbnType);
+    void SetRibbon2(std::unique_ptr<RbnType> rbnType);
     // Whether the side's (colour) ribbon is there and carries ink.
     bool HasInk(side_t side) const;
     // The rewritable print temperature, contrast, print speed and erasing

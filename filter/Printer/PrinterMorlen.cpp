@@ -1,12 +1,19 @@
 #include "Printer/PrinterMorlen.h"
 
 #include "Log/log4z.h"
+#include "Ribbon/RbnRW.h"
 
 PrinterMorlen::PrinterMorlen(const JobInfo& jobInfo) : CardPrinter(jobInfo)
 {
 }
 
 PrinterMorlen::~PrinterMorlen() = default;
+
+std::unique_ptr<RbnType> PrinterMorlen::CreateRibbon(std::unique_ptr<xImage>& page)
+{
+    FILTER_LOG(LOG_LEVEL_DEBUG, "Create ribbon rw");
+    return std::unique_ptr<RbnType>(new RbnRW(m_jobInfo, page.release()));
+}
 
 void PrinterMorlen::PrintSettings()
 {

@@ -18,6 +18,10 @@ public:
 
     // The nine settings commands; their results do not stop the card.
     void PrintSettings();
+
+protected:
+    // The rewritable-card ribbon, whatever the job's ribbon type.
+    std::unique_ptr<RbnType> CreateRibbon(std::unique_ptr<xImage>& page) override;
 };
 
 #endif

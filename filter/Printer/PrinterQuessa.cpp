@@ -22,39 +22,39 @@ bool PrinterQuessa::HasRW(quessa_print_area area)
     return area == QUESSA_ALL || area == QUESSA_RW;
 }
 
-bool PrinterQuessa::SetRibbon(xImage* pxImage)
+bool PrinterQuessa::SetRibbon(std::unique_ptr<xImage>& page)
 {
-    if (!pxImage) {
+    if (!page) {
         return false;
     }
     const side_t side = m_jobInfo.Side();
 
     // The rewritable layer takes the page as rendered.
-    xImage* copy = new xImage();
-    pxImage->CopyTo(copy, true);
-    RbnRW2* rw = new RbnRW2(m_jobInfo, copy);
+    std::unique_ptr<xImage> copy(new xImage());
+    page->CopyTo(copy.get(), true);
+    std::unique_ptr<RbnType> rw(new RbnRW2(m_jobInfo, copy.release()));
     rw->SetJobInfo(m_jobInfo);
     rw->SetCmdHandler(m_pCmdHandler);
     rw->CreatePage();
-    m_pRbnType2[side].reset(rw);
+    m_pRbnType2[side] = std::move(rw);
 
     // The colour layer keeps clear of the erase area by the margin. The
     // mask is made at the page's own size, so that it always applies.
     const std::string path = m_jobInfo.ConfigFolder() + RbnRW::GetEraseMask(m_jobInfo.RWErasing());
     xImage mask;
     bool read = false;
-    RbnRW2::LoadAndFormatMask(path, &mask, pxImage->GetWidth(), pxImage->GetHeight(),
+    RbnRW2::LoadAndFormatMask(path, &mask, page->GetWidth(), page->GetHeight(),
                               m_jobInfo.QuessaHorOffsetOfErasable(), m_jobInfo.QuessaVerOffsetOfErasable(), &read);
     if (!read) {
         FILTER_LOG(LOG_LEVEL_ERROR, "Erase mask %s cannot be read: the side is erased whole and gets no colour",
                    path.c_str());
     }
-    pxImage->CombiMask(&mask, MASK_VALID_WHITE, m_jobInfo.QuessaMarginOfNonErasable(), 255);
+    page->CombiMask(&mask, MASK_VALID_WHITE, m_jobInfo.QuessaMarginOfNonErasable(), 255);
     // The colour panels go out last row first; the rewritable copy keeps
     // the rendered order.
-    pxImage->FlipVertical();
+    page->FlipVertical();
 
-    RbnType* rt = CreateRibbon(pxImage);
+    std::unique_ptr<RbnType> rt = CreateRibbon(page);
     if (!rt) {
         return false;
     }
@@ -62,7 +62,7 @@ bool PrinterQuessa::SetRibbon(xImage* pxImage)
     rt->SetCmdHandler(m_pCmdHandler);
     rt->CreatePage();
     rt->CombiMask(&mask);
-    m_pRbnType[side].reset(rt);
+    m_pRbnType[side] = std::move(rt);
     return true;
 }
 

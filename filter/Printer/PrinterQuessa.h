@@ -19,7 +19,7 @@ public:
     // Makes the side's rewritable ribbon from a copy of the page, and its
     // colour ribbon from the page whitened over the erase area and the
     // margin around it. False: no colour ribbon for the ribbon type.
-    bool SetRibbon(xImage* pxImage) override;
+    bool SetRibbon(std::unique_ptr<xImage>& page) override;
 
     bool PrintTavik();
     bool PrintRW();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Job/ModelTable.h"
 #include "Log/log4z.h"
 
 namespace {
@@ -20,7 +21,7 @@ const char* const kEraseMasks[] = {
 } // namespace
 
 RbnRW::RbnRW(const JobInfo& jobInfo, xImage* pxImage)
-    : RbnType(jobInfo, pxImage), m_width(jobInfo.Printer() == Quessa ? 656 : 648)
+    : RbnType(jobInfo, pxImage), m_width(ModelOf(jobInfo.Printer()).width)
 {
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Job/ModelTable.h"
 #include "Log/log4z.h"
 #include "Ribbon/CmsLog.h"
 
@@ -379,7 +380,7 @@ bool RbnType::IsSplitBack() const
 
 bool RbnType::IsRetransfer() const
 {
-    return m_jobInfo.Printer() == Brival || m_jobInfo.Printer() == Ulvana;
+    return ModelOf(m_jobInfo.Printer()).retransfer;
 }
 
 bool RbnType::SendArea(AreaCommand command, const XRECT& rect, dpi_mode mode)

@@ -115,7 +115,7 @@ protected:
     bool IsSplitDuplex() const;
     bool IsSplitBack() const;
 
-    // Brival and Ulvana: no print-area commands, band rows counted from the
+    // The model's row: no print-area commands, band rows counted from the
     // plane's first row.
     bool IsRetransfer() const;
 

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstring>
 #include <map>
@@ -16,6 +17,7 @@
 #include <thread>
 
 #include "E2eSupport.h"
+#include "Job/ModelTable.h"
 #include "RasterWriter.h"
 #include "RibbonFixture.h"
 #include "Ribbon/RbnRW.h"
@@ -73,14 +75,14 @@ std::map<std::string, Outcome>& Outcomes()
     return outcomes;
 }
 
-const char* PpdName(printer_t model)
+// The shipped PPD of a model is named after it, in lower case.
+std::string PpdName(printer_t model)
 {
-    switch (model) {
-    case Brival: return "brival";
-    case Ulvana: return "ulvana";
-    case Morlen: return "morlen";
-    default: return "quessa";
+    std::string name = ModelOf(model).name;
+    for (char& c : name) {
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
     }
+    return name;
 }
 
 Outcome RunCase(const Case& c)
@@ -91,8 +93,8 @@ Outcome RunCase(const Case& c)
     Outcome out;
     out.folder = ribbontest::ModelFolder(dir.File("models"), c.model);
     for (const MaskFile& file : c.files) {
-        rwtest::WriteBmp(out.folder + file.name, c.model == Quessa ? 656 : 648, 1016, rwtest::Depth::OneBlackFirst,
-                         file.picture);
+        const ModelRow& row = ModelOf(c.model);
+        rwtest::WriteBmp(out.folder + file.name, row.width, row.height, rwtest::Depth::OneBlackFirst, file.picture);
     }
     const std::string input = dir.File("job.ras");
     sim::WriteRaster(input, c.pages);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Job/ModelTable.h"
+
 namespace sim {
 
 namespace {
@@ -89,7 +91,7 @@ std::vector<std::string> WritePanelPngs(const std::vector<Command>& commands, pr
 {
     // The retransfer models send their rows in page order; the others the
     // last page row first.
-    const bool bottomUp = model != Brival && model != Ulvana;
+    const bool bottomUp = !ModelOf(model).retransfer;
     std::vector<std::string> names;
     for (const Command& cmd : commands) {
         if (!IsPanel(cmd)) {

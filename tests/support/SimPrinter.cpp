@@ -22,6 +22,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Job/ModelTable.h"
+
 extern char** environ;
 
 namespace sim {
@@ -599,14 +601,9 @@ Result Printer::Execute(const std::function<void()>& childBody)
 
 bool ParseModel(const char* text, printer_t& model)
 {
-    static const struct {
-        const char* name;
-        printer_t model;
-    } MODELS[] = {{"Tavik", Tavik}, {"Morlen", Morlen}, {"Brival", Brival}, {"Quessa", Quessa},
-                  {"Zandor", Zandor}, {"Ulvana", Ulvana}, {"Pelvar", Pelvar}};
-    for (const auto& m : MODELS) {
-        if (strcasecmp(text, m.name) == 0 || atoi(text) == static_cast<int>(m.model)) {
-            model = m.model;
+    for (const ModelRow& row : AllModels()) {
+        if (strcasecmp(text, row.name) == 0 || atoi(text) == static_cast<int>(row.model)) {
+            model = row.model;
             return true;
         }
     }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Job/ModelTable.h"
+
 namespace sim {
 
 namespace {
@@ -14,7 +16,6 @@ const size_t PANEL_HEAD_LEN = 32;
 const size_t FRAME_HEADER_LEN = 20;
 const size_t PANEL_FRAME_LEN = 44;
 const uint8_t CR = 0x0D;
-const size_t RW_ROWS = 1016;
 
 uint16_t Le16(const uint8_t* p)
 {
@@ -261,7 +262,8 @@ bool Command::IsAnswered() const
 
 size_t RWBitmapSize(printer_t model)
 {
-    return (model == Quessa ? 82 : 81) * RW_ROWS;
+    const ModelRow& row = ModelOf(model);
+    return static_cast<size_t>((row.width + 7) / 8) * row.height;
 }
 
 bool BitmapDot(const std::vector<uint8_t>& bits, size_t rowBytes, size_t x, size_t y)

@@ -85,7 +85,8 @@ struct Command {
 // One line that names the command and its fields.
 std::string Describe(const Command& cmd);
 
-// Size of one rewritable bitmap: 81 x 1016 bytes, 82 x 1016 on the Quessa.
+// Size of one rewritable bitmap: the model's standard card at one bit per
+// dot, 81 x 1016 bytes on the Morlen, 82 x 1016 on the Quessa.
 size_t RWBitmapSize(printer_t model);
 
 // Dot (x, y) of a 1-bit bitmap, leftmost dot in the high bit.

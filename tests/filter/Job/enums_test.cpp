@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Job/JobInfo.h"
+#include "Job/JobEnums.h"
 
 // The values travel as command bytes and PPD numbers; aliases must agree.
 TEST(JobEnums, AliasesAndGaps)

@@ -239,9 +239,9 @@ TEST(MorlenCard, SettingsBitmapsAndCardOutWithoutReading)
         PrinterMorlen card(job);
         card.SetCmdHandler(&handler);
         // A blank page still goes out, so that the card is erased.
-        xImage* page = rwtest::MakePage(648, 1016, rwtest::White());
-        if (!card.SetRibbon(page)) {
-            delete page;
+        std::unique_ptr<xImage> page(rwtest::MakePage(648, 1016, rwtest::White()));
+        // The ribbon takes the page.
+        if (!card.SetRibbon(page) || page) {
             return false;
         }
         return card.Print();
@@ -416,9 +416,9 @@ LayerRun RunLayers(const JobInfo& job, uint width, uint height)
     out.card = RunCard(printer, Quessa, [&](CmdHandler& handler) {
         PrinterQuessa card(job);
         card.SetCmdHandler(&handler);
-        xImage* page = rwtest::MakePage(width, height, kBandPage);
-        if (!card.SetRibbon(page)) {
-            delete page;
+        std::unique_ptr<xImage> page(rwtest::MakePage(width, height, kBandPage));
+        // The colour ribbon takes the page.
+        if (!card.SetRibbon(page) || page) {
             return false;
         }
         return card.Print();
@@ -536,7 +536,7 @@ TEST(QuessaLayers, NoColourRibbonFailsThePage)
         Open<PrinterQuessa> card(job);
         card.SetCmdHandler(&handler);
         std::unique_ptr<xImage> page(rwtest::MakePage(656, 1016, kBandPage));
-        return !card.SetRibbon(page.get()) && card.Has2(FRONT) && !page->IsEmpty();
+        return !card.SetRibbon(page) && card.Has2(FRONT) && page && !page->IsEmpty();
     });
     EXPECT_TRUE(run.ok) << run.log;
     EXPECT_EQ(run.Steps(), "");

@@ -55,7 +55,7 @@ private:
 
 // A rendered 656 x 1016 page (blue, green, red): white, or white with a
 // colour band and a pure-black block.
-xImage* PageImage(bool ink)
+std::unique_ptr<xImage> PageImage(bool ink)
 {
     const uint width = 656, height = 1016, pitch = width * 3;
     std::vector<byte> pixels(static_cast<size_t>(pitch) * height, 0xFF);
@@ -72,7 +72,7 @@ xImage* PageImage(bool ink)
             }
         }
     }
-    return new xImage(pixels.data(), pitch, width, height, 24);
+    return std::unique_ptr<xImage>(new xImage(pixels.data(), pitch, width, height, 24));
 }
 
 struct RibbonRow {
@@ -118,11 +118,10 @@ TEST(CardPrinter, CreatesTheRibbonClassOfEachRibbonType)
             Settings settings({{"Rbn", row.type}});
             TestPrinter printer(settings.Page(1));
             std::unique_ptr<xImage> page(PageImage(false));
-            std::unique_ptr<RbnType> ribbon(printer.CreateRibbon(page.get()));
+            std::unique_ptr<RbnType> ribbon = printer.CreateRibbon(page);
             wrong += (ribbon != nullptr) != (row.text != nullptr);
-            if (ribbon) {
-                page.release(); // the ribbon holds it now
-            }
+            // A ribbon takes the page; without one it stays here.
+            wrong += (ribbon != nullptr) == (page != nullptr);
         }
         return wrong;
     });
@@ -143,8 +142,9 @@ TEST(CardPrinter, KeepsThePageWithTheCallerWhenNoRibbonCanBeMade)
     Settings settings({{"Rbn", 3}});
     TestPrinter printer(settings.Page(1));
     std::unique_ptr<xImage> page(PageImage(true));
-    EXPECT_FALSE(printer.SetRibbon(page.get()));
+    EXPECT_FALSE(printer.SetRibbon(page));
     EXPECT_FALSE(printer.HasRibbon(FRONT));
+    ASSERT_TRUE(page);
     EXPECT_FALSE(page->IsEmpty()); // still ours, and whole
 }
 
@@ -153,19 +153,22 @@ TEST(CardPrinter, LogsTheDeletionOfEachRibbonItHolds)
     sim::LogCapture log;
     const sim::Result r = Logged(log, [] {
         Settings settings({{"Rbn", RBN_YMCK}, {"DualSidePrinting", 1}});
+        std::unique_ptr<xImage> page = PageImage(true);
         {
             TestPrinter front(settings.Page(1));
-            if (!front.SetRibbon(PageImage(true))) {
+            if (!front.SetRibbon(page)) {
                 return 1;
             }
         }
         FILTER_LOG(LOG_LEVEL_DEBUG, "--- both sides");
         TestPrinter both(settings.Page(1));
-        if (!both.SetRibbon(PageImage(true))) {
+        page = PageImage(true);
+        if (!both.SetRibbon(page)) {
             return 2;
         }
         both.SetJobInfo(settings.Page(2));
-        if (!both.SetRibbon(PageImage(false)) || !both.HasRibbon(FRONT) || !both.HasRibbon(BACK)) {
+        page = PageImage(false);
+        if (!both.SetRibbon(page) || !both.HasRibbon(FRONT) || !both.HasRibbon(BACK)) {
             return 3;
         }
         return 0;
@@ -206,7 +209,8 @@ sim::Result RunCard(const CardRun& run)
         for (size_t i = 0; i < run.inkPerPage.size() && ok; ++i) {
             card.SetJobInfo(settings.Page(static_cast<int>(i) + 1));
             card.SetCmdHandler(&handler);
-            ok = card.SetRibbon(PageImage(run.inkPerPage[i])) && card.Print();
+            std::unique_ptr<xImage> page = PageImage(run.inkPerPage[i]);
+            ok = card.SetRibbon(page) && card.Print();
         }
         return ok ? 0 : 1;
     });

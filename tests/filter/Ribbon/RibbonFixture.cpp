@@ -4,15 +4,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "Command/CmdHandler.h"
+#include "Job/ModelTable.h"
 #include "LogCapture.h"
 #include "PpdFixture.h"
-#include "Render/RenderBrival.h"
-#include "Render/RenderMorlen.h"
-#include "Render/RenderQuessa.h"
-#include "Render/RenderTavik.h"
 #include "Ribbon/RbnK.h"
 #include "Ribbon/RbnK2Plastic.h"
 #include "Ribbon/RbnK3Paper.h"
@@ -38,19 +36,6 @@ const bool kNoScheduler = [] {
     setenv("CUPS_SERVER", "/nonexistent/tarvo-test/cups.sock", 1);
     return true;
 }();
-
-const char* ModelFolderName(printer_t model)
-{
-    switch (model) {
-    case Morlen: return "morlen_driver/bin/";
-    case Brival: return "brival_driver/bin/";
-    case Quessa: return "quessa_driver/bin/";
-    case Zandor: return "zandor_driver/bin/";
-    case Ulvana: return "ulvana_driver/bin/";
-    case Pelvar: return "pelvar_driver/bin/";
-    default: return "tavik_driver/bin/";
-    }
-}
 
 void MakeDirs(const std::string& path)
 {
@@ -137,7 +122,7 @@ JobSpec SplitDuplex(JobSpec spec, int page)
 
 std::string ModelFolder(const std::string& root, printer_t model)
 {
-    std::string folder = root + "/" + ModelFolderName(model);
+    std::string folder = root + "/" + ModelOf(model).folder;
     MakeDirs(folder.substr(0, folder.size() - 1));
     return folder;
 }
@@ -283,7 +268,7 @@ xImage* MakeRasterPage(PageKind kind, uint width, uint height)
 
 bool IsTavikFamily(printer_t model)
 {
-    return model == Tavik || model == Zandor || model == Pelvar;
+    return strcmp(ModelOf(model).family, "Tavik") == 0;
 }
 
 const std::vector<uint8_t>& Planes::Plane(char name) const
@@ -389,19 +374,9 @@ std::vector<const sim::Command*> SideRun::Commands() const
     return out;
 }
 
-Render* MakeRender(const JobInfo& job)
+std::unique_ptr<Render> MakeRender(const JobInfo& job)
 {
-    switch (job.Printer()) {
-    case Brival:
-    case Ulvana:
-        return new RenderBrival(job);
-    case Morlen:
-        return new RenderMorlen(job);
-    case Quessa:
-        return new RenderQuessa(job);
-    default:
-        return new RenderTavik(job);
-    }
+    return ModelOf(job.Printer()).makeRender(job);
 }
 
 SideRun RunSide(sim::Printer& printer, const JobInfo& job, rbn_type type, PageKind kind, Send op, bool captureLog)

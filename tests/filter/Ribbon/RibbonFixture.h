@@ -139,7 +139,7 @@ bool WriteMaskBmp(const std::string& path, uint width, uint height,
 // The ribbon class of a ribbon type; null for a type without one.
 RbnType* MakeRibbon(rbn_type type, const JobInfo& job, xImage* page);
 // The renderer of the job's model family.
-Render* MakeRender(const JobInfo& job);
+std::unique_ptr<Render> MakeRender(const JobInfo& job);
 
 enum class Send { One, First, Second };
 

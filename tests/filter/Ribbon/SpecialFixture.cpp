@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Command/CmdHandler.h"
+#include "Job/ModelTable.h"
 #include "LogCapture.h"
 
 namespace specialtest {
@@ -124,7 +125,7 @@ RunOptions Unlogged()
 
 std::vector<std::string> Expected(const JobInfo& job, int printType, const std::vector<std::string>& letters)
 {
-    bool retransfer = job.Printer() == Brival || job.Printer() == Ulvana;
+    bool retransfer = ModelOf(job.Printer()).retransfer;
     uint width = static_cast<uint>(job.StdInputWidth());
     uint height = static_cast<uint>(job.StdInputHeight());
     std::vector<std::string> lines;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Job/ModelTable.h"
 #include "SpecialFixture.h"
 
 using namespace specialtest;
@@ -149,7 +150,7 @@ TEST_P(HalfBand, ColourPanelsCarryTheBand)
     SideRun run = RunSide(printer, job, options);
     EXPECT_TRUE(run.ok);
 
-    bool retransfer = c.model == Brival || c.model == Ulvana;
+    bool retransfer = ModelOf(c.model).retransfer;
     uint width = static_cast<uint>(job.StdInputWidth());
     std::string band = " w=" + std::to_string(width) + " h=" + std::to_string(c.height) + " top=" + std::to_string(c.y)
                        + " rbn=13 print=0";

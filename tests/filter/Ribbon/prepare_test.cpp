@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "Job/ModelTable.h"
 #include "RibbonFixture.h"
 #include "Ribbon/RbnYMCK.h"
 
@@ -426,7 +427,7 @@ TEST_P(BandSender, SendsTheBandsRowsOrNothing)
         EXPECT_TRUE(commands.empty()) << run.result.Listing();
         return;
     }
-    const bool retransfer = c.model == Brival || c.model == Ulvana;
+    const bool retransfer = ModelOf(c.model).retransfer;
     ASSERT_EQ(commands.size(), retransfer ? 3u : 4u) << run.result.Listing();
     if (!retransfer) {
         EXPECT_EQ(commands[0]->name, "setYMC");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Job/ModelTable.h"
 #include "RibbonFixture.h"
 
 using namespace ribbontest;
@@ -45,7 +46,7 @@ const Size kBrival = {1324, 2112};
 
 bool Retransfer(printer_t model)
 {
-    return model == Brival || model == Ulvana;
+    return ModelOf(model).retransfer;
 }
 
 // The colour panels of a band (or the whole plane), with their area command
