@@ -1,0 +1,469 @@
+// CPU time of the whole filter per card side, next to a yardstick of the
+// work no filter can skip, measured in the same run:
+//
+//   build/bench/filter_bench [--filter PROGRAM] [--model tavik|brival]
+//                            [--cards N] [--runs R] [--long N] [--work DIR]
+//
+// For each model the filter prints a 1-card and an N-card (default 11)
+// duplex job of photo-like pages (gradients with noise) with colour
+// management on, standard output to /dev/null and its log in a /tmp of its
+// own (a tmpfs in a private mount namespace: needs root). User and system
+// time come from the child's resource usage; per side is the N-card job's
+// time less the 1-card job's, over the 2 (N - 1) sides in between, so that
+// start-up and the end of the job cancel out. The one-second pause after
+// each page makes a job last a second per page of wall time; it costs no
+// CPU and is not counted.
+//
+// Yardstick: one Little CMS transform of a page of the model's size, 8-bit
+// RGB to RGB with the same profiles and intent as the filter's, then the
+// yellow, magenta, cyan and black planes split off and written to
+// /dev/null. Ratio = filter user time per side / yardstick time per side.
+//
+// --long N runs one N-card job alone and prints its peak memory (ru_maxrss)
+// next to that of the 1-card job: a flat figure means nothing grows per card.
+// With --runs R every job runs R times and the median counts.
+#include <lcms2.h>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "RasterWriter.h"
+
+#ifndef TARVO_FILTER_PROGRAM
+#error "TARVO_FILTER_PROGRAM must name the built filter"
+#endif
+
+namespace {
+
+struct Model {
+    const char* name;
+    const char* ppd;
+    const char* folder;
+    unsigned width;
+    unsigned height;
+    unsigned dpi;
+};
+
+const Model kModels[] = {
+    {"Tavik", "tavik.ppd", "tavik_driver/bin", 656, 1016, 300},
+    {"Brival", "brival.ppd", "brival_driver/bin", 1324, 2112, 600},
+};
+
+// Distinct pages of the stream; longer jobs cycle through them.
+const unsigned kPagePool = 4;
+const char kJobOptions[] = "Rbn=YMCK DualSidePrinting=Duplex CMS=True";
+
+struct Options {
+    std::string filter = TARVO_FILTER_PROGRAM;
+    std::string work = TARVO_BENCH_WORK;
+    std::string ppdDir = TARVO_PPD_DIR;
+    std::string model;
+    unsigned cards = 11;
+    unsigned runs = 1;
+    unsigned longCards = 0;
+};
+
+struct Usage {
+    double userMs = 0;
+    double sysMs = 0;
+    long maxRssKb = 0;
+    bool ok = false;
+};
+
+double Ms(const timeval& tv)
+{
+    return tv.tv_sec * 1e3 + tv.tv_usec / 1e3;
+}
+
+bool CopyFile(const std::string& from, const std::string& to)
+{
+    FILE* in = fopen(from.c_str(), "rb");
+    if (!in) {
+        return false;
+    }
+    FILE* out = fopen(to.c_str(), "wb");
+    bool ok = out != nullptr;
+    char buf[65536];
+    size_t n;
+    while (ok && (n = fread(buf, 1, sizeof(buf), in)) > 0) {
+        ok = fwrite(buf, 1, n, out) == n;
+    }
+    fclose(in);
+    if (out) {
+        ok = fclose(out) == 0 && ok;
+    }
+    return ok;
+}
+
+bool MakeDirs(const std::string& path)
+{
+    for (size_t at = 1; at <= path.size(); ++at) {
+        if (at == path.size() || path[at] == '/') {
+            const std::string part = path.substr(0, at);
+            if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// sRGB.icc and cms.icc of the model folder: Ghostscript's sRGB and Adobe
+// RGB (1998) profiles where installed, else the like made by Little CMS.
+bool MakeProfiles(const std::string& dir)
+{
+    const std::string in = dir + "/sRGB.icc";
+    const std::string out = dir + "/cms.icc";
+    const char gs[] = "/usr/share/color/icc/ghostscript/";
+    if (CopyFile(std::string(gs) + "srgb.icc", in) && CopyFile(std::string(gs) + "a98.icc", out)) {
+        return true;
+    }
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    const cmsCIExyY white = {0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 563.0 / 256.0);
+    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+    cmsHPROFILE adobe = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(gamma);
+    const bool ok = srgb && adobe && cmsSaveProfileToFile(srgb, in.c_str()) && cmsSaveProfileToFile(adobe, out.c_str());
+    if (srgb) {
+        cmsCloseProfile(srgb);
+    }
+    if (adobe) {
+        cmsCloseProfile(adobe);
+    }
+    return ok;
+}
+
+// The stream's sync word, and the pages (header and pixels) to cycle.
+struct PageStream {
+    std::vector<uint8_t> bytes;
+    size_t pageLen = 0;
+    unsigned pages = 0;
+    std::vector<sim::RasterPage> pool;
+};
+
+bool MakeStream(const Model& m, PageStream& s)
+{
+    for (unsigned p = 0; p < kPagePool; ++p) {
+        s.pool.push_back(sim::PhotoPage(m.width, m.height, m.dpi, m.dpi, 11 + p));
+    }
+    s.bytes = sim::RasterStream(s.pool);
+    s.pages = kPagePool;
+    const size_t expected = sizeof(cups_page_header2_t) + static_cast<size_t>(m.width) * 3 * m.height;
+    if (s.bytes.size() != 4 + kPagePool * expected) {
+        return false;
+    }
+    s.pageLen = expected;
+    return true;
+}
+
+bool WriteAll(int fd, const uint8_t* p, size_t n)
+{
+    while (n > 0) {
+        const ssize_t w = write(fd, p, n);
+        if (w < 0 && errno == EINTR) {
+            continue;
+        }
+        if (w <= 0) {
+            return false;
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+// One job of `cards` duplex cards through the filter.
+Usage RunJob(const Options& o, const Model& m, const PageStream& s, unsigned cards)
+{
+    Usage u;
+    int pipeFd[2];
+    if (pipe2(pipeFd, O_CLOEXEC) != 0) {
+        return u;
+    }
+    const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+    const std::string ppd = "PPD=" + o.ppdDir + "/" + m.ppd;
+    const std::string root = "RASTERTOTARVO_CONFIG_ROOT=" + o.work + "/config";
+    std::vector<std::string> args = {o.filter, "1", "bench", "filter_bench", "1", kJobOptions};
+    std::vector<std::string> env = {ppd, root, "PATH=/usr/bin:/bin", "LANG=C"};
+    std::vector<char*> argv, envp;
+    for (std::string& a : args) {
+        argv.push_back(&a[0]);
+    }
+    argv.push_back(nullptr);
+    for (std::string& e : env) {
+        envp.push_back(&e[0]);
+    }
+    envp.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // The log folder "/tmp/vltk_log/" of this job is its own.
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tarvo-bench", "/tmp", "tmpfs", 0, "mode=1777") != 0) {
+            const char msg[] = "filter_bench: cannot give the filter a /tmp of its own (needs root)\n";
+            ssize_t ignored = write(2, msg, sizeof(msg) - 1);
+            (void)ignored;
+            _exit(126);
+        }
+        dup2(pipeFd[0], 0);
+        dup2(devNull, 1);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    close(pipeFd[0]);
+    if (pid < 0) {
+        close(pipeFd[1]);
+        close(devNull);
+        return u;
+    }
+    const int out = pipeFd[1];
+    std::thread writer([&]() {
+        bool ok = WriteAll(out, s.bytes.data(), 4);
+        for (unsigned p = 0; ok && p < 2 * cards; ++p) {
+            ok = WriteAll(out, s.bytes.data() + 4 + (p % s.pages) * s.pageLen, s.pageLen);
+        }
+        close(out);
+    });
+    int status = 0;
+    rusage ru;
+    memset(&ru, 0, sizeof(ru));
+    const pid_t got = wait4(pid, &status, 0, &ru);
+    writer.join();
+    close(devNull);
+    if (got != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        fprintf(stderr, "filter_bench: %s: the %u-card job failed (status %d)\n", m.name, cards, status);
+        return u;
+    }
+    u.userMs = Ms(ru.ru_utime);
+    u.sysMs = Ms(ru.ru_stime);
+    u.maxRssKb = ru.ru_maxrss;
+    u.ok = true;
+    return u;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+Usage MedianJob(const Options& o, const Model& m, const PageStream& s, unsigned cards)
+{
+    std::vector<double> user, sys, rss;
+    Usage med;
+    for (unsigned r = 0; r < o.runs; ++r) {
+        Usage u = RunJob(o, m, s, cards);
+        if (!u.ok) {
+            return u;
+        }
+        user.push_back(u.userMs);
+        sys.push_back(u.sysMs);
+        rss.push_back(static_cast<double>(u.maxRssKb));
+    }
+    med.userMs = Median(user);
+    med.sysMs = Median(sys);
+    med.maxRssKb = static_cast<long>(*std::max_element(rss.begin(), rss.end()));
+    med.ok = true;
+    return med;
+}
+
+double CpuMs()
+{
+    rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    return Ms(ru.ru_utime) + Ms(ru.ru_stime);
+}
+
+// Milliseconds of CPU per side of the yardstick: the median of rounds of
+// a few pages each, buffers touched beforehand.
+double YardstickMs(const Options& o, const Model& m, const PageStream& s)
+{
+    const std::string dir = o.work + "/config/" + m.folder;
+    cmsHPROFILE in = cmsOpenProfileFromFile((dir + "/sRGB.icc").c_str(), "r");
+    cmsHPROFILE out = cmsOpenProfileFromFile((dir + "/cms.icc").c_str(), "r");
+    if (!in || !out) {
+        return 0;
+    }
+    cmsHTRANSFORM t = cmsCreateTransform(in, TYPE_BGR_8, out, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
+    cmsCloseProfile(in);
+    cmsCloseProfile(out);
+    if (!t) {
+        return 0;
+    }
+    const size_t pitch = (static_cast<size_t>(m.width) * 3 + 3) / 4 * 4;
+    const size_t plane = (static_cast<size_t>(m.width) + 3) / 4 * 4;
+    const size_t h = m.height;
+    std::vector<uint8_t> rgb(pitch * h, 1);
+    std::vector<uint8_t> planes[4];
+    for (std::vector<uint8_t>& p : planes) {
+        p.assign(plane * h, 1);
+    }
+    FILE* sink = fopen("/dev/null", "wb");
+    if (!sink) {
+        cmsDeleteTransform(t);
+        return 0;
+    }
+    const int pagesPerRound = 4;
+    std::vector<double> rounds;
+    for (int round = 0; round < 9; ++round) {
+        const double t0 = CpuMs();
+        for (int k = 0; k < pagesPerRound; ++k) {
+            const sim::RasterPage& page = s.pool[k % s.pool.size()];
+            const size_t srcLine = page.header.cupsBytesPerLine;
+            for (size_t y = 0; y < h; ++y) {
+                cmsDoTransform(t, page.pixels.data() + y * srcLine, rgb.data() + y * pitch, m.width);
+            }
+            for (size_t y = 0; y < h; ++y) {
+                const uint8_t* px = rgb.data() + y * pitch;
+                uint8_t* yellow = planes[0].data() + y * plane;
+                uint8_t* magenta = planes[1].data() + y * plane;
+                uint8_t* cyan = planes[2].data() + y * plane;
+                uint8_t* black = planes[3].data() + y * plane;
+                for (size_t x = 0; x < m.width; ++x, px += 3) {
+                    yellow[x] = static_cast<uint8_t>(255 - px[0]);
+                    magenta[x] = static_cast<uint8_t>(255 - px[1]);
+                    cyan[x] = static_cast<uint8_t>(255 - px[2]);
+                    black[x] = (px[0] | px[1] | px[2]) == 0 ? 255 : 0;
+                }
+            }
+            for (const std::vector<uint8_t>& p : planes) {
+                fwrite(p.data(), 1, p.size(), sink);
+            }
+            fflush(sink);
+        }
+        rounds.push_back((CpuMs() - t0) / pagesPerRound);
+    }
+    fclose(sink);
+    cmsDeleteTransform(t);
+    return Median(rounds);
+}
+
+int Usage_()
+{
+    fputs("usage: filter_bench [--filter PROGRAM] [--model tavik|brival] [--cards N] [--runs R]\n"
+          "                    [--long N] [--work DIR]\n",
+          stderr);
+    return 2;
+}
+
+bool ParseCount(const char* text, unsigned low, unsigned& out)
+{
+    char* end = nullptr;
+    const unsigned long v = strtoul(text, &end, 10);
+    if (end == text || *end != '\0' || v < low || v > 100000) {
+        return false;
+    }
+    out = static_cast<unsigned>(v);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (!v) {
+            return Usage_();
+        }
+        ++i;
+        if (a == "--filter") {
+            o.filter = v;
+        } else if (a == "--work") {
+            o.work = v;
+        } else if (a == "--model") {
+            o.model = v;
+        } else if (a == "--cards") {
+            if (!ParseCount(v, 2, o.cards)) {
+                return Usage_();
+            }
+        } else if (a == "--runs") {
+            if (!ParseCount(v, 1, o.runs)) {
+                return Usage_();
+            }
+        } else if (a == "--long") {
+            if (!ParseCount(v, 1, o.longCards)) {
+                return Usage_();
+            }
+        } else {
+            return Usage_();
+        }
+    }
+    if (geteuid() != 0) {
+        fputs("filter_bench: needs root, to give the filter's log a /tmp of its own\n", stderr);
+        return 77;
+    }
+    if (access(o.filter.c_str(), X_OK) != 0) {
+        fprintf(stderr, "filter_bench: no filter program %s\n", o.filter.c_str());
+        return 1;
+    }
+    signal(SIGPIPE, SIG_IGN);
+    printf("filter %s\njob: %s; per side = (%u-card job - 1-card job) / %u sides; median of %u run(s)\n",
+           o.filter.c_str(), kJobOptions, o.cards, 2 * (o.cards - 1), o.runs);
+    if (o.longCards == 0) {
+        printf("%-7s %9s %9s %9s %9s %9s %9s %9s\n", "model", "user ms", "sys ms", "yard ms", "ratio",
+               "rss1 MB", "rssN MB", "cpuN s");
+    }
+    int status = 0;
+    for (const Model& m : kModels) {
+        std::string lower = m.name;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return static_cast<char>(tolower(c)); });
+        if (!o.model.empty() && o.model != lower) {
+            continue;
+        }
+        const std::string dir = o.work + "/config/" + m.folder;
+        PageStream s;
+        if (!MakeDirs(dir) || !MakeProfiles(dir) || !MakeStream(m, s)) {
+            fprintf(stderr, "filter_bench: cannot make the %s inputs under %s\n", m.name, o.work.c_str());
+            return 1;
+        }
+        if (o.longCards > 0) {
+            const Usage one = MedianJob(o, m, s, 1);
+            const Usage many = MedianJob(o, m, s, o.longCards);
+            if (!one.ok || !many.ok) {
+                status = 1;
+                continue;
+            }
+            printf("%-7s peak memory: 1 card %.1f MB, %u cards %.1f MB; %u-card job %.0f ms user, %.0f ms sys\n",
+                   m.name, one.maxRssKb / 1024.0, o.longCards, many.maxRssKb / 1024.0, o.longCards, many.userMs,
+                   many.sysMs);
+            fflush(stdout);
+            continue;
+        }
+        const Usage one = MedianJob(o, m, s, 1);
+        const Usage many = MedianJob(o, m, s, o.cards);
+        const double yard = YardstickMs(o, m, s);
+        if (!one.ok || !many.ok || yard <= 0) {
+            status = 1;
+            continue;
+        }
+        const double sides = 2.0 * (o.cards - 1);
+        const double user = (many.userMs - one.userMs) / sides;
+        const double sys = (many.sysMs - one.sysMs) / sides;
+        printf("%-7s %9.1f %9.1f %9.1f %9.2f %9.1f %9.1f %9.3f\n", m.name, user, sys, yard, user / yard,
+               one.maxRssKb / 1024.0, many.maxRssKb / 1024.0, (many.userMs + many.sysMs) / 1e3);
+        fflush(stdout);
+    }
+    return status;
+}
