@@ -365,13 +365,33 @@ bool RasterProc::CheckPageHeader()
     return true;
 }
 
-// The whole page is read at once; the image keeps its own copy.
+// The page is read straight into the rows of its image.
 xImage* RasterProc::CreatePageImage()
 {
     if (!CheckPageHeader()) {
         return nullptr;
     }
     const unsigned size = m_header.cupsBytesPerLine * m_header.cupsHeight;
+    xImage* pPage = new (std::nothrow) xImage();
+    if (pPage && pPage->CreateToFill(m_header.cupsWidth, m_header.cupsHeight, m_header.cupsBitsPerPixel)) {
+        const unsigned line = m_header.cupsBytesPerLine;
+        bool read = true;
+        if (pPage->GetPitch() == line) {
+            read = cupsRasterReadPixels(m_ras, pPage->GetBits(), size) == size;
+        } else {
+            for (unsigned y = 0; read && y < m_header.cupsHeight; ++y) {
+                read = cupsRasterReadPixels(m_ras, pPage->GetScanLine(static_cast<int>(y)), line) == line;
+            }
+        }
+        if (!read) {
+            FILTER_LOG(LOG_LEVEL_ERROR, "cupsRasterReadPixels error.");
+            delete pPage;
+            return nullptr;
+        }
+        return pPage;
+    }
+    delete pPage;
+    // No image of that size: the page is read as it comes, and refused.
     byte* pBuf = new (std::nothrow) byte[size]();
     if (!pBuf) {
         FILTER_LOG(LOG_LEVEL_ERROR, "No memory for a page of %u bytes.", size);

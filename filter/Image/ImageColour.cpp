@@ -2,13 +2,128 @@
 #include "Image/ximage.h"
 
 #include <lcms2.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "Log/log4z.h"
+
+namespace {
+
+// Messages of Little CMS since the process began.
+unsigned long s_cmsMessages = 0;
+
+// Little CMS reports its own errors through a process-wide handler; this
+// sends them to the filter's log, never to standard error.
+void LogCmsMessage(cmsContext, cmsUInt32Number, const char* text)
+{
+    ++s_cmsMessages;
+    FILTER_LOG(LOG_LEVEL_DEBUG, "lcms: %s", text ? text : "");
+}
+
+void RouteCmsMessagesToLog()
+{
+    static const bool s_installed = [] {
+        cmsSetLogErrorHandler(LogCmsMessage);
+        return true;
+    }();
+    (void)s_installed;
+}
+
+// What tells one profile file from another at the same path.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec changed = {0, 0};
+
+    bool Read(const char* path)
+    {
+        struct stat st;
+        if (stat(path, &st) != 0)
+            return false;
+        device = st.st_dev;
+        inode = st.st_ino;
+        size = st.st_size;
+        changed = st.st_mtim;
+        return true;
+    }
+    bool operator==(const FileStamp& o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+// The profiles stay the same through a job, and building their transform
+// costs more than converting a page: the last transform built is kept for
+// the same two files. One that failed, or that Little CMS had something to
+// say about, is built again each time, so that its log lines come again.
+class TransformCache {
+public:
+    ~TransformCache() { Drop(); }
+
+    cmsHTRANSFORM Find(const char* pathIn, const char* pathOut, const FileStamp& in, const FileStamp& out) const
+    {
+        if (m_transform && m_pathIn == pathIn && m_pathOut == pathOut && m_in == in && m_out == out)
+            return m_transform;
+        return nullptr;
+    }
+    void Keep(const char* pathIn, const char* pathOut, const FileStamp& in, const FileStamp& out,
+              cmsHTRANSFORM transform)
+    {
+        Drop();
+        m_pathIn = pathIn;
+        m_pathOut = pathOut;
+        m_in = in;
+        m_out = out;
+        m_transform = transform;
+    }
+
+private:
+    void Drop()
+    {
+        if (m_transform)
+            cmsDeleteTransform(m_transform);
+        m_transform = nullptr;
+    }
+
+    std::string m_pathIn;
+    std::string m_pathOut;
+    FileStamp m_in;
+    FileStamp m_out;
+    cmsHTRANSFORM m_transform = nullptr;
+};
+
+TransformCache s_transforms;
+
+// A transform from the profile files, logging why there is none.
+cmsHTRANSFORM BuildTransform(const char* pathIn, const char* pathOut)
+{
+    cmsHPROFILE in = cmsOpenProfileFromFile(pathIn, "r");
+    if (!in) {
+        FILTER_LOG(LOG_LEVEL_ERROR, "OpenProfileFromFile %s failed", pathIn);
+        return nullptr;
+    }
+    cmsHPROFILE out = cmsOpenProfileFromFile(pathOut, "r");
+    if (!out) {
+        FILTER_LOG(LOG_LEVEL_ERROR, "OpenProfileFromFile %s failed", pathOut);
+        cmsCloseProfile(in);
+        return nullptr;
+    }
+    cmsHTRANSFORM transform = cmsCreateTransform(in, TYPE_BGR_8, out, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
+    cmsCloseProfile(in);
+    cmsCloseProfile(out);
+    if (!transform)
+        FILTER_LOG(LOG_LEVEL_ERROR, "cmsCreateTransform failed");
+    return transform;
+}
+
+} // namespace
 
 bool xImage::ConvertRgbAndBgr()
 {
@@ -35,7 +150,7 @@ void xImage::FreeImage_AdjustSaturate(int nParameter)
     if (img.bpp != 24)
         return;
     PixelBuffer out;
-    if (!out.Create(img.width, img.height, 24))
+    if (!out.CreateToFill(img.width, img.height, 24))
         return;
     const double p = nParameter / 100.0;
     for (uint y = 0; y < img.height; ++y) {
@@ -77,7 +192,7 @@ bool xImage::CenFormat(int dstWidth, int dstHeight)
         return false;
     PixelBuffer out;
     if (dstWidth > 0 && dstHeight > 0 &&
-        out.Create(static_cast<uint>(dstWidth), static_cast<uint>(dstHeight), img.bpp)) {
+        out.CreateToFill(static_cast<uint>(dstWidth), static_cast<uint>(dstHeight), img.bpp)) {
         std::fill(out.data.begin(), out.data.end(), 255);
         const int64_t w = img.width;
         const int64_t h = img.height;
@@ -95,35 +210,36 @@ bool xImage::CenFormat(int dstWidth, int dstHeight)
     return true;
 }
 
+// Converts the pixels in place, row by row.
 bool xImage::ColorTransform(const char* pathIn, const char* pathOut)
 {
+    RouteCmsMessagesToLog();
     PixelBuffer& img = m_xImage;
     if (!pathIn || !pathOut || img.bpp != 24)
         return false;
-    cmsHPROFILE in = cmsOpenProfileFromFile(pathIn, "r");
-    if (!in) {
-        FILTER_LOG(LOG_LEVEL_ERROR, "OpenProfileFromFile %s failed", pathIn);
-        return false;
-    }
-    cmsHPROFILE out = cmsOpenProfileFromFile(pathOut, "r");
-    if (!out) {
-        FILTER_LOG(LOG_LEVEL_ERROR, "OpenProfileFromFile %s failed", pathOut);
-        cmsCloseProfile(in);
-        return false;
-    }
-    cmsHTRANSFORM transform = cmsCreateTransform(in, TYPE_BGR_8, out, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
-    cmsCloseProfile(in);
-    cmsCloseProfile(out);
+    FileStamp in, out;
+    const bool stamped = in.Read(pathIn) && out.Read(pathOut);
+    cmsHTRANSFORM transform = stamped ? s_transforms.Find(pathIn, pathOut, in, out) : nullptr;
+    bool kept = transform != nullptr;
     if (!transform) {
-        FILTER_LOG(LOG_LEVEL_ERROR, "cmsCreateTransform failed");
-        return false;
+        const unsigned long messages = s_cmsMessages;
+        transform = BuildTransform(pathIn, pathOut);
+        if (!transform)
+            return false;
+        if (stamped && s_cmsMessages == messages) {
+            s_transforms.Keep(pathIn, pathOut, in, out, transform);
+            kept = true;
+        }
     }
-    std::vector<byte> converted(img.data.size(), 0);
-    for (uint y = 0; y < img.height; ++y)
-        cmsDoTransform(transform, img.Row(y), converted.data() + static_cast<size_t>(y) * img.pitch,
-                       img.width);
-    cmsDeleteTransform(transform);
-    img.data.swap(converted);
+    // The padding after each row's pixels comes out cleared.
+    const size_t used = static_cast<size_t>(img.width) * 3;
+    for (uint y = 0; y < img.height; ++y) {
+        byte* row = img.Row(y);
+        cmsDoTransform(transform, row, row, img.width);
+        memset(row + used, 0, img.pitch - used);
+    }
+    if (!kept)
+        cmsDeleteTransform(transform);
     return true;
 }
 

@@ -110,6 +110,8 @@ void xImage::GrowArea(const std::vector<byte>& seeds, int reach, byte value)
     }
 }
 
+// One pass over the page writes every byte of the plane: 255 where the
+// pixel moves to black, else 0.
 bool xImage::ExtractBlack(xImage* pkMask, xImage* pkImg)
 {
     PixelBuffer& img = m_xImage;
@@ -120,22 +122,29 @@ bool xImage::ExtractBlack(xImage* pkMask, xImage* pkImg)
         return false;
     const bool minIsBlack = pkMask && pkMask->GetColorType() == FIC_MINISBLACK;
     PixelBuffer plane;
-    if (!plane.Create(img.width, img.height, 8))
+    if (!plane.CreateToFill(img.width, img.height, 8))
         return false;
     const uint bytes = img.bpp / 8;
+    const uint w = img.width;
     for (uint y = 0; y < img.height; ++y) {
-        byte* row = img.Row(y);
-        byte* out = plane.Row(y);
-        const byte* m = mask ? mask->Row(y) : nullptr;
-        for (uint x = 0; x < img.width; ++x) {
-            byte* px = row + static_cast<size_t>(x) * bytes;
-            bool black = true;
-            for (uint b = 0; b < bytes && black; ++b)
-                black = px[b] == 0;
-            if (!black || (m && MaskValue(m[x], minIsBlack) != 0))
-                continue;
-            out[x] = 255;
-            memset(px, 255, bytes);
+        byte* __restrict row = img.Row(y);
+        byte* __restrict out = plane.Row(y);
+        const byte* __restrict m = mask ? mask->Row(y) : nullptr;
+        if (bytes == 3) {
+            for (uint x = 0; x < w; ++x) {
+                byte* px = row + static_cast<size_t>(x) * 3;
+                const bool take = (px[0] | px[1] | px[2]) == 0 && (!m || MaskValue(m[x], minIsBlack) == 0);
+                out[x] = take ? 255 : 0;
+                if (take)
+                    px[0] = px[1] = px[2] = 255;
+            }
+        } else {
+            for (uint x = 0; x < w; ++x) {
+                const bool take = row[x] == 0 && (!m || MaskValue(m[x], minIsBlack) == 0);
+                out[x] = take ? 255 : 0;
+                if (take)
+                    row[x] = 255;
+            }
         }
     }
     pkImg->m_xImage = std::move(plane);
@@ -149,18 +158,19 @@ bool xImage::ExtractYMC(xImage* pxImgY, xImage* pxImgM, xImage* pxImgC)
         return false;
     PixelBuffer planes[3];
     for (PixelBuffer& p : planes) {
-        if (!p.Create(img.width, img.height, 8))
+        if (!p.CreateToFill(img.width, img.height, 8))
             return false;
     }
+    const uint w = img.width;
     for (uint y = 0; y < img.height; ++y) {
-        const byte* px = img.Row(y);
-        byte* yellow = planes[0].Row(y);
-        byte* magenta = planes[1].Row(y);
-        byte* cyan = planes[2].Row(y);
-        for (uint x = 0; x < img.width; ++x, px += 3) {
-            yellow[x] = static_cast<byte>(255 - px[0]);
-            magenta[x] = static_cast<byte>(255 - px[1]);
-            cyan[x] = static_cast<byte>(255 - px[2]);
+        const byte* __restrict px = img.Row(y);
+        byte* __restrict yellow = planes[0].Row(y);
+        byte* __restrict magenta = planes[1].Row(y);
+        byte* __restrict cyan = planes[2].Row(y);
+        for (uint x = 0; x < w; ++x) {
+            yellow[x] = static_cast<byte>(255 - px[3 * x]);
+            magenta[x] = static_cast<byte>(255 - px[3 * x + 1]);
+            cyan[x] = static_cast<byte>(255 - px[3 * x + 2]);
         }
     }
     pxImgY->m_xImage = std::move(planes[0]);
@@ -265,7 +275,7 @@ bool xImage::Offset(int horOffset, int verOffset)
         return false;
     const byte fill = GetColorType() == FIC_MINISBLACK ? 255 : 0;
     PixelBuffer out;
-    if (!out.Create(img.width, img.height, img.bpp))
+    if (!out.CreateToFill(img.width, img.height, img.bpp))
         return false;
     out.palette = img.palette;
     const int64_t w = img.width;

@@ -41,7 +41,10 @@ xImage::xImage(byte* img, uint pitch, uint width, uint height, uint bpp)
     uint depth = bpp == 32 ? 24 : bpp;
     if (depth != 1 && depth != 4 && depth != 8 && depth != 24)
         return;
-    if (!m_xImage.Create(width, height, depth))
+    // Rows that the copy below fills whole need no clearing first.
+    const uint64_t used = (static_cast<uint64_t>(width) * depth + 7) / 8;
+    const bool fills = bpp != 32 && depth >= 8 && pitch >= used;
+    if (!(fills ? m_xImage.CreateToFill(width, height, depth) : m_xImage.Create(width, height, depth)))
         return;
     if (bpp == 32) {
         // The fourth byte is kept apart; the image itself is 24-bit.
@@ -72,6 +75,12 @@ bool xImage::Create(uint width, uint height, uint bpp)
     uint depth = bpp <= 1 ? 1 : bpp <= 4 ? 4 : bpp <= 8 ? 8 : 24;
     m_xImage.Create(width, height, depth);
     return true;
+}
+
+bool xImage::CreateToFill(uint width, uint height, uint bpp)
+{
+    uint depth = bpp <= 1 ? 1 : bpp <= 4 ? 4 : bpp <= 8 ? 8 : 24;
+    return m_xImage.CreateToFill(width, height, depth);
 }
 
 void xImage::Destory()
@@ -258,7 +267,7 @@ bool xImage::ToGray()
         return false;
     if (img.bpp == 24) {
         PixelBuffer grey;
-        if (!grey.Create(img.width, img.height, 8))
+        if (!grey.CreateToFill(img.width, img.height, 8))
             return false;
         for (uint y = 0; y < img.height; ++y) {
             const byte* src = img.Row(y);
@@ -346,7 +355,7 @@ bool xImage::Rotate(double angle)
     PixelBuffer out;
 
     if (turn == 180.0) {
-        if (!out.Create(w, h, img.bpp))
+        if (!out.CreateToFill(w, h, img.bpp))
             return false;
         out.palette = img.palette;
         for (uint y = 0; y < h; ++y) {
@@ -368,7 +377,7 @@ bool xImage::Rotate(double angle)
     // A quarter turn clockwise (row 0 on top), moved one column to the
     // right: new (x', y') = old (y', h - x'); old row 0 is lost and new
     // column 0 holds the colour of the first pixel bytes.
-    if (!out.Create(h, w, img.bpp))
+    if (!out.CreateToFill(h, w, img.bpp))
         return false;
     out.palette = img.palette;
     if (bytes) {
@@ -424,7 +433,7 @@ bool xImage::To24Bits()
     if (img.bpp == 24)
         return true;
     PixelBuffer out;
-    if (!out.Create(img.width, img.height, 24))
+    if (!out.CreateToFill(img.width, img.height, 24))
         return false;
     for (uint y = 0; y < img.height; ++y) {
         byte* dst = out.Row(y);

@@ -60,6 +60,10 @@ public:
     ~xImage();
 
     bool Create(uint width, uint height, uint bpp);
+    // Create for a caller that then writes every pixel byte of every row of
+    // an 8 or 24-bit image: the rows are not cleared first, only their
+    // padding is.
+    bool CreateToFill(uint width, uint height, uint bpp);
     void Destory();
     bool CopyTo(xImage* pDstImg, bool copyData = true);
     bool IsEmpty() const;

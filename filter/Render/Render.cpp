@@ -3,7 +3,6 @@
 #include <string>
 
 #include "Log/log4z.h"
-#include "Ribbon/CmsLog.h"
 
 Render::Render(const JobInfo& jobInfo)
     : m_jobInfo(jobInfo), m_pxImage(nullptr)
@@ -69,7 +68,6 @@ void Render::ColorTransform()
     std::string pathIn = m_jobInfo.ConfigFolder() + "sRGB.icc";
     std::string pathOut = m_jobInfo.ConfigFolder() + "cms.icc";
     FILTER_LOG(LOG_LEVEL_DEBUG, "Use cms pathIn:%s, pathOut:%s", pathIn.c_str(), pathOut.c_str());
-    RouteCmsMessagesToLog();
     m_pxImage->ColorTransform(pathIn.c_str(), pathOut.c_str());
 }
 

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "Log/log4z.h"
-#include "Ribbon/CmsLog.h"
 
 namespace {
 
@@ -325,7 +324,6 @@ void RbnType::ColorTransform()
     if (!m_pxImage) {
         return;
     }
-    RouteCmsMessagesToLog();
     m_pxImage->ColorTransform(cmsPathIn.c_str(), cmsPathOut.c_str());
 }
 
