@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "Image/PixelRows.h"
 #include "Log/log4z.h"
 
 namespace {
@@ -131,11 +132,8 @@ bool xImage::ConvertRgbAndBgr()
     if (img.bpp < 24)
         return false;
     FILTER_LOG(LOG_LEVEL_DEBUG, "ConvertRgbAndBgr height: %d, width: %d", img.height, img.width);
-    for (uint y = 0; y < img.height; ++y) {
-        byte* px = img.Row(y);
-        for (uint x = 0; x < img.width; ++x, px += 3)
-            std::swap(px[0], px[2]);
-    }
+    for (uint y = 0; y < img.height; ++y)
+        pixelrows::SwapRedBlue(img.Row(y), img.width);
     return true;
 }
 

@@ -3,6 +3,8 @@
 // the unpadded rows of a bitmap.
 #include "Image/ximage.h"
 
+#include "Image/PixelRows.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -127,17 +129,11 @@ bool xImage::ExtractBlack(xImage* pkMask, xImage* pkImg)
     const uint bytes = img.bpp / 8;
     const uint w = img.width;
     for (uint y = 0; y < img.height; ++y) {
-        byte* __restrict row = img.Row(y);
-        byte* __restrict out = plane.Row(y);
-        const byte* __restrict m = mask ? mask->Row(y) : nullptr;
+        byte* row = img.Row(y);
+        byte* out = plane.Row(y);
+        const byte* m = mask ? mask->Row(y) : nullptr;
         if (bytes == 3) {
-            for (uint x = 0; x < w; ++x) {
-                byte* px = row + static_cast<size_t>(x) * 3;
-                const bool take = (px[0] | px[1] | px[2]) == 0 && (!m || MaskValue(m[x], minIsBlack) == 0);
-                out[x] = take ? 255 : 0;
-                if (take)
-                    px[0] = px[1] = px[2] = 255;
-            }
+            pixelrows::TakeBlack(row, w, m, minIsBlack ? 0 : 255, out);
         } else {
             for (uint x = 0; x < w; ++x) {
                 const bool take = row[x] == 0 && (!m || MaskValue(m[x], minIsBlack) == 0);
@@ -161,18 +157,8 @@ bool xImage::ExtractYMC(xImage* pxImgY, xImage* pxImgM, xImage* pxImgC)
         if (!p.CreateToFill(img.width, img.height, 8))
             return false;
     }
-    const uint w = img.width;
-    for (uint y = 0; y < img.height; ++y) {
-        const byte* __restrict px = img.Row(y);
-        byte* __restrict yellow = planes[0].Row(y);
-        byte* __restrict magenta = planes[1].Row(y);
-        byte* __restrict cyan = planes[2].Row(y);
-        for (uint x = 0; x < w; ++x) {
-            yellow[x] = static_cast<byte>(255 - px[3 * x]);
-            magenta[x] = static_cast<byte>(255 - px[3 * x + 1]);
-            cyan[x] = static_cast<byte>(255 - px[3 * x + 2]);
-        }
-    }
+    for (uint y = 0; y < img.height; ++y)
+        pixelrows::SplitYmc(img.Row(y), img.width, planes[0].Row(y), planes[1].Row(y), planes[2].Row(y));
     pxImgY->m_xImage = std::move(planes[0]);
     pxImgM->m_xImage = std::move(planes[1]);
     pxImgC->m_xImage = std::move(planes[2]);
