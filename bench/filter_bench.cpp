@@ -17,11 +17,16 @@
 // Yardstick: one Little CMS transform of a page of the model's size, 8-bit
 // RGB to RGB with the same profiles and intent as the filter's, then the
 // yellow, magenta, cyan and black planes split off and written to
-// /dev/null. Ratio = filter user time per side / yardstick time per side.
+// /dev/null. It runs in a thread of this program during the N-card job, one
+// page after each second like the filter's pages, so that both meet the
+// same machine load and the same cold caches after a pause; its figure is
+// the median page's CPU time. Ratio = filter user time per side /
+// yardstick time per side.
 //
 // --long N runs one N-card job alone and prints its peak memory (ru_maxrss)
 // next to that of the 1-card job: a flat figure means nothing grows per card.
-// With --runs R every job runs R times and the median counts.
+// With --runs R every job and the yardstick run R times and the least time
+// of each counts: other work on the machine only ever adds to a time.
 #include <lcms2.h>
 
 #include <fcntl.h>
@@ -36,7 +41,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -260,101 +267,143 @@ Usage RunJob(const Options& o, const Model& m, const PageStream& s, unsigned car
     return u;
 }
 
-double Median(std::vector<double> v)
+// The least of each figure over the runs, and the largest peak memory.
+void Merge(Usage& best, const Usage& u)
 {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-Usage MedianJob(const Options& o, const Model& m, const PageStream& s, unsigned cards)
-{
-    std::vector<double> user, sys, rss;
-    Usage med;
-    for (unsigned r = 0; r < o.runs; ++r) {
-        Usage u = RunJob(o, m, s, cards);
-        if (!u.ok) {
-            return u;
-        }
-        user.push_back(u.userMs);
-        sys.push_back(u.sysMs);
-        rss.push_back(static_cast<double>(u.maxRssKb));
+    if (!best.ok) {
+        best = u;
+        return;
     }
-    med.userMs = Median(user);
-    med.sysMs = Median(sys);
-    med.maxRssKb = static_cast<long>(*std::max_element(rss.begin(), rss.end()));
-    med.ok = true;
-    return med;
+    best.userMs = std::min(best.userMs, u.userMs);
+    best.sysMs = std::min(best.sysMs, u.sysMs);
+    best.maxRssKb = std::max(best.maxRssKb, u.maxRssKb);
 }
 
-double CpuMs()
+double ThreadCpuMs()
 {
     rusage ru;
-    getrusage(RUSAGE_SELF, &ru);
+    getrusage(RUSAGE_THREAD, &ru);
     return Ms(ru.ru_utime) + Ms(ru.ru_stime);
 }
 
-// Milliseconds of CPU per side of the yardstick: the median of rounds of
-// a few pages each, buffers touched beforehand.
-double YardstickMs(const Options& o, const Model& m, const PageStream& s)
-{
-    const std::string dir = o.work + "/config/" + m.folder;
-    cmsHPROFILE in = cmsOpenProfileFromFile((dir + "/sRGB.icc").c_str(), "r");
-    cmsHPROFILE out = cmsOpenProfileFromFile((dir + "/cms.icc").c_str(), "r");
-    if (!in || !out) {
-        return 0;
-    }
-    cmsHTRANSFORM t = cmsCreateTransform(in, TYPE_BGR_8, out, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
-    cmsCloseProfile(in);
-    cmsCloseProfile(out);
-    if (!t) {
-        return 0;
-    }
-    const size_t pitch = (static_cast<size_t>(m.width) * 3 + 3) / 4 * 4;
-    const size_t plane = (static_cast<size_t>(m.width) + 3) / 4 * 4;
-    const size_t h = m.height;
-    std::vector<uint8_t> rgb(pitch * h, 1);
-    std::vector<uint8_t> planes[4];
-    for (std::vector<uint8_t>& p : planes) {
-        p.assign(plane * h, 1);
-    }
-    FILE* sink = fopen("/dev/null", "wb");
-    if (!sink) {
-        cmsDeleteTransform(t);
-        return 0;
-    }
-    const int pagesPerRound = 4;
-    std::vector<double> rounds;
-    for (int round = 0; round < 9; ++round) {
-        const double t0 = CpuMs();
-        for (int k = 0; k < pagesPerRound; ++k) {
-            const sim::RasterPage& page = s.pool[k % s.pool.size()];
-            const size_t srcLine = page.header.cupsBytesPerLine;
-            for (size_t y = 0; y < h; ++y) {
-                cmsDoTransform(t, page.pixels.data() + y * srcLine, rgb.data() + y * pitch, m.width);
-            }
-            for (size_t y = 0; y < h; ++y) {
-                const uint8_t* px = rgb.data() + y * pitch;
-                uint8_t* yellow = planes[0].data() + y * plane;
-                uint8_t* magenta = planes[1].data() + y * plane;
-                uint8_t* cyan = planes[2].data() + y * plane;
-                uint8_t* black = planes[3].data() + y * plane;
-                for (size_t x = 0; x < m.width; ++x, px += 3) {
-                    yellow[x] = static_cast<uint8_t>(255 - px[0]);
-                    magenta[x] = static_cast<uint8_t>(255 - px[1]);
-                    cyan[x] = static_cast<uint8_t>(255 - px[2]);
-                    black[x] = (px[0] | px[1] | px[2]) == 0 ? 255 : 0;
-                }
-            }
-            for (const std::vector<uint8_t>& p : planes) {
-                fwrite(p.data(), 1, p.size(), sink);
-            }
-            fflush(sink);
+// The work no filter can skip, one page at a time: the colour transform of
+// the page into a buffer of the image's padded rows, the yellow, magenta,
+// cyan and black planes split off, and the planes written out.
+class Yardstick {
+public:
+    Yardstick(const Options& o, const Model& m, const PageStream& s)
+        : m_width(m.width), m_height(m.height), m_pool(s.pool)
+    {
+        const std::string dir = o.work + "/config/" + m.folder;
+        cmsHPROFILE in = cmsOpenProfileFromFile((dir + "/sRGB.icc").c_str(), "r");
+        cmsHPROFILE out = cmsOpenProfileFromFile((dir + "/cms.icc").c_str(), "r");
+        if (in && out) {
+            m_transform = cmsCreateTransform(in, TYPE_BGR_8, out, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
         }
-        rounds.push_back((CpuMs() - t0) / pagesPerRound);
+        if (in) {
+            cmsCloseProfile(in);
+        }
+        if (out) {
+            cmsCloseProfile(out);
+        }
+        m_pitch = (static_cast<size_t>(m.width) * 3 + 3) / 4 * 4;
+        m_plane = (static_cast<size_t>(m.width) + 3) / 4 * 4;
+        m_rgb.assign(m_pitch * m_height, 1);
+        for (std::vector<uint8_t>& p : m_planes) {
+            p.assign(m_plane * m_height, 1);
+        }
+        m_sink = fopen("/dev/null", "wb");
     }
-    fclose(sink);
-    cmsDeleteTransform(t);
-    return Median(rounds);
+    ~Yardstick()
+    {
+        if (m_transform) {
+            cmsDeleteTransform(m_transform);
+        }
+        if (m_sink) {
+            fclose(m_sink);
+        }
+    }
+    bool Ok() const { return m_transform && m_sink; }
+
+    // CPU milliseconds of this thread for page k of the pool.
+    double Page(unsigned k)
+    {
+        const double t0 = ThreadCpuMs();
+        const sim::RasterPage& page = m_pool[k % m_pool.size()];
+        const size_t srcLine = page.header.cupsBytesPerLine;
+        for (size_t y = 0; y < m_height; ++y) {
+            cmsDoTransform(m_transform, page.pixels.data() + y * srcLine, m_rgb.data() + y * m_pitch, m_width);
+        }
+        for (size_t y = 0; y < m_height; ++y) {
+            const uint8_t* __restrict px = m_rgb.data() + y * m_pitch;
+            uint8_t* __restrict yellow = m_planes[0].data() + y * m_plane;
+            uint8_t* __restrict magenta = m_planes[1].data() + y * m_plane;
+            uint8_t* __restrict cyan = m_planes[2].data() + y * m_plane;
+            uint8_t* __restrict black = m_planes[3].data() + y * m_plane;
+            for (size_t x = 0; x < m_width; ++x, px += 3) {
+                yellow[x] = static_cast<uint8_t>(255 - px[0]);
+                magenta[x] = static_cast<uint8_t>(255 - px[1]);
+                cyan[x] = static_cast<uint8_t>(255 - px[2]);
+                black[x] = (px[0] | px[1] | px[2]) == 0 ? 255 : 0;
+            }
+        }
+        for (const std::vector<uint8_t>& p : m_planes) {
+            fwrite(p.data(), 1, p.size(), m_sink);
+        }
+        fflush(m_sink);
+        return ThreadCpuMs() - t0;
+    }
+
+private:
+    unsigned m_width;
+    size_t m_height;
+    const std::vector<sim::RasterPage>& m_pool;
+    cmsHTRANSFORM m_transform = nullptr;
+    size_t m_pitch = 0;
+    size_t m_plane = 0;
+    std::vector<uint8_t> m_rgb;
+    std::vector<uint8_t> m_planes[4];
+    FILE* m_sink = nullptr;
+};
+
+// The yardstick's page in the filter's rhythm and in the same seconds: one
+// page after each second while the job runs. The median counts.
+class PacedYardstick {
+public:
+    explicit PacedYardstick(Yardstick& y) : m_yard(y), m_thread([this]() { Run(); }) {}
+    double Stop()
+    {
+        m_done = true;
+        m_thread.join();
+        std::vector<double> t = m_times;
+        std::sort(t.begin(), t.end());
+        return t.empty() ? 0 : t[t.size() / 2];
+    }
+
+private:
+    void Run()
+    {
+        for (unsigned k = 0; !m_done; ++k) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            if (!m_done) {
+                m_times.push_back(m_yard.Page(k));
+            }
+        }
+    }
+
+    Yardstick& m_yard;
+    std::atomic<bool> m_done{false};
+    std::vector<double> m_times;
+    std::thread m_thread;
+};
+
+// Other work on the machine makes times longer: the load tells how busy it was.
+void PrintLoad(const char* when)
+{
+    double load[3];
+    if (getloadavg(load, 3) == 3) {
+        printf("load average %s: %.2f %.2f %.2f\n", when, load[0], load[1], load[2]);
+    }
 }
 
 int Usage_()
@@ -419,8 +468,9 @@ int main(int argc, char** argv)
         return 1;
     }
     signal(SIGPIPE, SIG_IGN);
-    printf("filter %s\njob: %s; per side = (%u-card job - 1-card job) / %u sides; median of %u run(s)\n",
+    printf("filter %s\njob: %s; per side = (%u-card job - 1-card job) / %u sides; least of %u run(s)\n",
            o.filter.c_str(), kJobOptions, o.cards, 2 * (o.cards - 1), o.runs);
+    PrintLoad("at start");
     if (o.longCards == 0) {
         printf("%-7s %9s %9s %9s %9s %9s %9s %9s\n", "model", "user ms", "sys ms", "yard ms", "ratio",
                "rss1 MB", "rssN MB", "cpuN s");
@@ -438,10 +488,26 @@ int main(int argc, char** argv)
             fprintf(stderr, "filter_bench: cannot make the %s inputs under %s\n", m.name, o.work.c_str());
             return 1;
         }
+        Yardstick yardstick(o, m, s);
+        if (!yardstick.Ok()) {
+            fprintf(stderr, "filter_bench: no colour transform from the %s profiles\n", m.name);
+            return 1;
+        }
+        Usage one, many;
+        double yard = 0;
+        bool ok = true;
+        for (unsigned r = 0; ok && r < o.runs; ++r) {
+            const Usage u1 = RunJob(o, m, s, 1);
+            PacedYardstick paced(yardstick);
+            const Usage uN = RunJob(o, m, s, o.longCards > 0 ? o.longCards : o.cards);
+            const double y = paced.Stop();
+            ok = u1.ok && uN.ok && y > 0;
+            Merge(one, u1);
+            Merge(many, uN);
+            yard = r == 0 ? y : std::min(yard, y);
+        }
         if (o.longCards > 0) {
-            const Usage one = MedianJob(o, m, s, 1);
-            const Usage many = MedianJob(o, m, s, o.longCards);
-            if (!one.ok || !many.ok) {
+            if (!ok) {
                 status = 1;
                 continue;
             }
@@ -451,10 +517,7 @@ int main(int argc, char** argv)
             fflush(stdout);
             continue;
         }
-        const Usage one = MedianJob(o, m, s, 1);
-        const Usage many = MedianJob(o, m, s, o.cards);
-        const double yard = YardstickMs(o, m, s);
-        if (!one.ok || !many.ok || yard <= 0) {
+        if (!ok) {
             status = 1;
             continue;
         }
@@ -465,5 +528,6 @@ int main(int argc, char** argv)
                one.maxRssKb / 1024.0, many.maxRssKb / 1024.0, (many.userMs + many.sysMs) / 1e3);
         fflush(stdout);
     }
+    PrintLoad("at end");
     return status;
 }
