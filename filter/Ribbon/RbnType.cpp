@@ -234,9 +234,20 @@ bool RbnType::IsWhite(const xImage* pxImage)
     if (!pxImage || pxImage->IsEmpty()) {
         return true;
     }
+    // Compared a block at a time against zeros, which the C library does
+    // many bytes at once.
+    static const byte kZeros[4096] = {};
     const byte* bits = pxImage->GetBits();
     size_t size = static_cast<size_t>(pxImage->GetPitch()) * pxImage->GetHeight();
-    return std::all_of(bits, bits + size, [](byte b) { return b == 0; });
+    while (size > 0) {
+        const size_t n = std::min(size, sizeof(kZeros));
+        if (memcmp(bits, kZeros, n) != 0) {
+            return false;
+        }
+        bits += n;
+        size -= n;
+    }
+    return true;
 }
 
 // Pure black inside the side's black-area mask goes to the black plane.
