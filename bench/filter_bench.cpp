@@ -21,7 +21,9 @@
 // page after each second like the filter's pages, so that both meet the
 // same machine load and the same cold caches after a pause; its figure is
 // the median page's CPU time. Ratio = filter user time per side /
-// yardstick time per side.
+// yardstick time per side. Beside it, "hot" is the yardstick's least time
+// over pages back to back, caches warm: the machine at its quickest, and
+// its ratio, and "hot cms" the colour transform's part of that page.
 //
 // --long N runs one N-card job alone and prints its peak memory (ru_maxrss)
 // next to that of the 1-card job: a flat figure means nothing grows per card.
@@ -34,6 +36,7 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/types.h>
@@ -198,14 +201,11 @@ bool WriteAll(int fd, const uint8_t* p, size_t n)
     return true;
 }
 
-// One job of `cards` duplex cards through the filter.
-Usage RunJob(const Options& o, const Model& m, const PageStream& s, unsigned cards)
+// Runs the filter on a raster stream from `input`, as a child of the
+// calling process, and gives its resource usage.
+Usage RunFilter(const Options& o, const Model& m, int input)
 {
     Usage u;
-    int pipeFd[2];
-    if (pipe2(pipeFd, O_CLOEXEC) != 0) {
-        return u;
-    }
     const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
     const std::string ppd = "PPD=" + o.ppdDir + "/" + m.ppd;
     const std::string root = "RASTERTOTARVO_CONFIG_ROOT=" + o.work + "/config";
@@ -231,39 +231,152 @@ Usage RunJob(const Options& o, const Model& m, const PageStream& s, unsigned car
             (void)ignored;
             _exit(126);
         }
-        dup2(pipeFd[0], 0);
+        dup2(input, 0);
         dup2(devNull, 1);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
-    close(pipeFd[0]);
+    close(devNull);
     if (pid < 0) {
-        close(pipeFd[1]);
-        close(devNull);
         return u;
     }
-    const int out = pipeFd[1];
-    std::thread writer([&]() {
-        bool ok = WriteAll(out, s.bytes.data(), 4);
-        for (unsigned p = 0; ok && p < 2 * cards; ++p) {
-            ok = WriteAll(out, s.bytes.data() + 4 + (p % s.pages) * s.pageLen, s.pageLen);
-        }
-        close(out);
-    });
     int status = 0;
     rusage ru;
     memset(&ru, 0, sizeof(ru));
     const pid_t got = wait4(pid, &status, 0, &ru);
-    writer.join();
-    close(devNull);
     if (got != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        fprintf(stderr, "filter_bench: %s: the %u-card job failed (status %d)\n", m.name, cards, status);
+        fprintf(stderr, "filter_bench: %s: the job failed (status %d)\n", m.name, status);
         return u;
     }
     u.userMs = Ms(ru.ru_utime);
     u.sysMs = Ms(ru.ru_stime);
     u.maxRssKb = ru.ru_maxrss;
     u.ok = true;
+    return u;
+}
+
+// The filter is started by a small process forked before this one holds
+// its pages: a child's peak memory counts what it held before its exec,
+// and a copy of this process would count the pages held here.
+class Spawner {
+public:
+    bool Start(const Options& o)
+    {
+        int sv[2];
+        if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sv) != 0) {
+            return false;
+        }
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(sv[0]);
+            Serve(o, sv[1]);
+            _exit(0);
+        }
+        close(sv[1]);
+        m_socket = sv[0];
+        return m_pid > 0;
+    }
+    ~Spawner()
+    {
+        if (m_socket >= 0) {
+            close(m_socket);
+        }
+        if (m_pid > 0) {
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    // Starts a job on the model's filter reading from `input` (which goes
+    // to the spawner); Finish gives its usage once the input is closed.
+    bool Begin(size_t model, int input)
+    {
+        char byte = static_cast<char>(model);
+        iovec iov = {&byte, 1};
+        char control[CMSG_SPACE(sizeof(int))];
+        memset(control, 0, sizeof(control));
+        msghdr msg;
+        memset(&msg, 0, sizeof(msg));
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof(control);
+        cmsghdr* c = CMSG_FIRSTHDR(&msg);
+        c->cmsg_level = SOL_SOCKET;
+        c->cmsg_type = SCM_RIGHTS;
+        c->cmsg_len = CMSG_LEN(sizeof(int));
+        memcpy(CMSG_DATA(c), &input, sizeof(int));
+        return sendmsg(m_socket, &msg, 0) == 1;
+    }
+    Usage Finish()
+    {
+        Usage u;
+        if (recv(m_socket, &u, sizeof(u), 0) != static_cast<ssize_t>(sizeof(u))) {
+            u.ok = false;
+        }
+        return u;
+    }
+
+private:
+    static void Serve(const Options& o, int sock)
+    {
+        for (;;) {
+            char byte = 0;
+            iovec iov = {&byte, 1};
+            char control[CMSG_SPACE(sizeof(int))];
+            msghdr msg;
+            memset(&msg, 0, sizeof(msg));
+            msg.msg_iov = &iov;
+            msg.msg_iovlen = 1;
+            msg.msg_control = control;
+            msg.msg_controllen = sizeof(control);
+            if (recvmsg(sock, &msg, 0) != 1) {
+                return;
+            }
+            cmsghdr* c = CMSG_FIRSTHDR(&msg);
+            const size_t model = static_cast<unsigned char>(byte);
+            if (!c || c->cmsg_type != SCM_RIGHTS || model >= sizeof(kModels) / sizeof(kModels[0])) {
+                return;
+            }
+            int input;
+            memcpy(&input, CMSG_DATA(c), sizeof(int));
+            const Usage u = RunFilter(o, kModels[model], input);
+            close(input);
+            if (send(sock, &u, sizeof(u), 0) != static_cast<ssize_t>(sizeof(u))) {
+                return;
+            }
+        }
+    }
+
+    pid_t m_pid = -1;
+    int m_socket = -1;
+};
+
+// One job of `cards` duplex cards: the pages go down a pipe to the filter.
+Usage RunJob(Spawner& spawner, size_t model, const PageStream& s, unsigned cards)
+{
+    Usage u;
+    int pipeFd[2];
+    if (pipe2(pipeFd, O_CLOEXEC) != 0) {
+        return u;
+    }
+    const bool begun = spawner.Begin(model, pipeFd[0]);
+    close(pipeFd[0]);
+    const int out = pipeFd[1];
+    bool ok = begun && WriteAll(out, s.bytes.data(), 4);
+    for (unsigned p = 0; ok && p < 2 * cards; ++p) {
+        ok = WriteAll(out, s.bytes.data() + 4 + (p % s.pages) * s.pageLen, s.pageLen);
+    }
+    close(out);
+    if (!begun) {
+        return u;
+    }
+    u = spawner.Finish();
+    if (!ok) {
+        u.ok = false;
+    }
+    if (!u.ok) {
+        fprintf(stderr, "filter_bench: %s: the %u-card job failed\n", kModels[model].name, cards);
+    }
     return u;
 }
 
@@ -279,11 +392,12 @@ void Merge(Usage& best, const Usage& u)
     best.maxRssKb = std::max(best.maxRssKb, u.maxRssKb);
 }
 
+// The thread's own CPU clock: its resource usage counts in clock ticks.
 double ThreadCpuMs()
 {
-    rusage ru;
-    getrusage(RUSAGE_THREAD, &ru);
-    return Ms(ru.ru_utime) + Ms(ru.ru_stime);
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
 // The work no filter can skip, one page at a time: the colour transform of
@@ -324,16 +438,25 @@ public:
         }
     }
     bool Ok() const { return m_transform && m_sink; }
+    // The colour transform's part of the last page.
+    double LastTransformMs() const { return m_lastTransformMs; }
 
-    // CPU milliseconds of this thread for page k of the pool.
+    // CPU milliseconds of this thread for page k of the pool. The page is
+    // first copied, untimed, into the image buffer, as the filter's page
+    // arrives fresh from its input; it is converted there in place.
     double Page(unsigned k)
     {
-        const double t0 = ThreadCpuMs();
         const sim::RasterPage& page = m_pool[k % m_pool.size()];
         const size_t srcLine = page.header.cupsBytesPerLine;
         for (size_t y = 0; y < m_height; ++y) {
-            cmsDoTransform(m_transform, page.pixels.data() + y * srcLine, m_rgb.data() + y * m_pitch, m_width);
+            memcpy(m_rgb.data() + y * m_pitch, page.pixels.data() + y * srcLine, srcLine);
         }
+        const double t0 = ThreadCpuMs();
+        for (size_t y = 0; y < m_height; ++y) {
+            uint8_t* row = m_rgb.data() + y * m_pitch;
+            cmsDoTransform(m_transform, row, row, m_width);
+        }
+        m_lastTransformMs = ThreadCpuMs() - t0;
         for (size_t y = 0; y < m_height; ++y) {
             const uint8_t* __restrict px = m_rgb.data() + y * m_pitch;
             uint8_t* __restrict yellow = m_planes[0].data() + y * m_plane;
@@ -364,7 +487,23 @@ private:
     std::vector<uint8_t> m_rgb;
     std::vector<uint8_t> m_planes[4];
     FILE* m_sink = nullptr;
+    double m_lastTransformMs = 0;
 };
+
+// The least time of the yardstick's page over rounds back to back: the
+// machine at its quickest, caches warm.
+double HotYardstickMs(Yardstick& y, double& transformMs)
+{
+    double best = 0;
+    for (unsigned k = 0; k < 24; ++k) {
+        const double t = y.Page(k);
+        if (k == 0 || t < best) {
+            best = t;
+            transformMs = y.LastTransformMs();
+        }
+    }
+    return best;
+}
 
 // The yardstick's page in the filter's rhythm and in the same seconds: one
 // page after each second while the job runs. The median counts.
@@ -472,11 +611,17 @@ int main(int argc, char** argv)
            o.filter.c_str(), kJobOptions, o.cards, 2 * (o.cards - 1), o.runs);
     PrintLoad("at start");
     if (o.longCards == 0) {
-        printf("%-7s %9s %9s %9s %9s %9s %9s %9s\n", "model", "user ms", "sys ms", "yard ms", "ratio",
-               "rss1 MB", "rssN MB", "cpuN s");
+        printf("%-7s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "model", "user ms", "sys ms", "yard ms", "ratio",
+               "hot ms", "hot x", "hot cms", "rss1 MB", "rssN MB", "cpuN s");
+    }
+    Spawner spawner;
+    if (!spawner.Start(o)) {
+        fputs("filter_bench: cannot start the filter's spawner\n", stderr);
+        return 1;
     }
     int status = 0;
-    for (const Model& m : kModels) {
+    for (size_t mi = 0; mi < sizeof(kModels) / sizeof(kModels[0]); ++mi) {
+        const Model& m = kModels[mi];
         std::string lower = m.name;
         std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return static_cast<char>(tolower(c)); });
         if (!o.model.empty() && o.model != lower) {
@@ -495,16 +640,24 @@ int main(int argc, char** argv)
         }
         Usage one, many;
         double yard = 0;
+        double hot = 0;
+        double hotCms = 0;
         bool ok = true;
         for (unsigned r = 0; ok && r < o.runs; ++r) {
-            const Usage u1 = RunJob(o, m, s, 1);
+            const Usage u1 = RunJob(spawner, mi, s, 1);
             PacedYardstick paced(yardstick);
-            const Usage uN = RunJob(o, m, s, o.longCards > 0 ? o.longCards : o.cards);
+            const Usage uN = RunJob(spawner, mi, s, o.longCards > 0 ? o.longCards : o.cards);
             const double y = paced.Stop();
             ok = u1.ok && uN.ok && y > 0;
             Merge(one, u1);
             Merge(many, uN);
             yard = r == 0 ? y : std::min(yard, y);
+            double cms = 0;
+            const double h = o.longCards > 0 ? 1 : HotYardstickMs(yardstick, cms);
+            if (r == 0 || h < hot) {
+                hot = h;
+                hotCms = cms;
+            }
         }
         if (o.longCards > 0) {
             if (!ok) {
@@ -524,8 +677,9 @@ int main(int argc, char** argv)
         const double sides = 2.0 * (o.cards - 1);
         const double user = (many.userMs - one.userMs) / sides;
         const double sys = (many.sysMs - one.sysMs) / sides;
-        printf("%-7s %9.1f %9.1f %9.1f %9.2f %9.1f %9.1f %9.3f\n", m.name, user, sys, yard, user / yard,
-               one.maxRssKb / 1024.0, many.maxRssKb / 1024.0, (many.userMs + many.sysMs) / 1e3);
+        printf("%-7s %8.1f %8.1f %8.1f %8.2f %8.1f %8.2f %8.1f %8.1f %8.1f %8.3f\n", m.name, user, sys, yard,
+               user / yard, hot, user / hot, hotCms, one.maxRssKb / 1024.0, many.maxRssKb / 1024.0,
+               (many.userMs + many.sysMs) / 1e3);
         fflush(stdout);
     }
     PrintLoad("at end");
