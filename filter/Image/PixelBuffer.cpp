@@ -16,6 +16,9 @@ const size_t kKeptCount = 24;
 // Spare storage of released images, oldest first. Never destroyed, so that
 // an image released during the exit of the process still finds it.
 struct SpareStore {
+    // Room for one over the count, so that keeping never allocates.
+    SpareStore() { spare.reserve(kKeptCount + 1); }
+
     std::vector<std::vector<byte>> spare;
     size_t bytes = 0;
 };
