@@ -31,6 +31,9 @@ const char kLogFolder[] = "/tmp/vltk_log/";
 const char kLogName[] = "cp";
 const char kLogFile[] = "cp.log";
 
+// Standard output's buffer.
+const size_t kOutputBufferBytes = 64 * 1024;
+
 // A page buffer never grows beyond this, whatever the raster header says.
 const unsigned long long kMaxPageBytes = 256ull << 20;
 
@@ -165,6 +168,10 @@ bool RasterProc::StartDoc()
 {
     FILTER_LOG(LOG_LEVEL_DEBUG, "StartDoc method in.");
     setbuf(stderr, nullptr);
+    // Panels go out in pieces of 4096 bytes; a wider buffer gathers them
+    // into fewer writes. Setting it flushes whatever the stream held.
+    static char s_outputBuffer[kOutputBufferBytes];
+    setvbuf(stdout, s_outputBuffer, _IOFBF, sizeof(s_outputBuffer));
     if (!CheckArgc() || !OpenPageStream() || !GetPPD()) {
         return false;
     }
