@@ -290,22 +290,13 @@ public:
     // to the spawner); Finish gives its usage once the input is closed.
     bool Begin(size_t model, int input)
     {
-        char byte = static_cast<char>(model);
-        iovec iov = {&byte, 1};
-        char control[CMSG_SPACE(sizeof(int))];
-        memset(control, 0, sizeof(control));
-        msghdr msg;
-        memset(&msg, 0, sizeof(msg));
-        msg.msg_iov = &iov;
-        msg.msg_iovlen = 1;
-        msg.msg_control = control;
-        msg.msg_controllen = sizeof(control);
-        cmsghdr* c = CMSG_FIRSTHDR(&msg);
+        Request r(static_cast<char>(model));
+        cmsghdr* c = CMSG_FIRSTHDR(&r.msg);
         c->cmsg_level = SOL_SOCKET;
         c->cmsg_type = SCM_RIGHTS;
         c->cmsg_len = CMSG_LEN(sizeof(int));
         memcpy(CMSG_DATA(c), &input, sizeof(int));
-        return sendmsg(m_socket, &msg, 0) == 1;
+        return sendmsg(m_socket, &r.msg, 0) == 1;
     }
     Usage Finish()
     {
@@ -317,23 +308,37 @@ public:
     }
 
 private:
-    static void Serve(const Options& o, int sock)
-    {
-        for (;;) {
-            char byte = 0;
-            iovec iov = {&byte, 1};
-            char control[CMSG_SPACE(sizeof(int))];
-            msghdr msg;
+    // A request: the model's number, and the job's input as a descriptor.
+    struct Request {
+        explicit Request(char model) : byte(model)
+        {
+            memset(control, 0, sizeof(control));
             memset(&msg, 0, sizeof(msg));
+            iov.iov_base = &byte;
+            iov.iov_len = 1;
             msg.msg_iov = &iov;
             msg.msg_iovlen = 1;
             msg.msg_control = control;
             msg.msg_controllen = sizeof(control);
-            if (recvmsg(sock, &msg, 0) != 1) {
+        }
+        Request(const Request&) = delete;
+        Request& operator=(const Request&) = delete;
+
+        char byte;
+        iovec iov;
+        char control[CMSG_SPACE(sizeof(int))];
+        msghdr msg;
+    };
+
+    static void Serve(const Options& o, int sock)
+    {
+        for (;;) {
+            Request r(0);
+            if (recvmsg(sock, &r.msg, 0) != 1) {
                 return;
             }
-            cmsghdr* c = CMSG_FIRSTHDR(&msg);
-            const size_t model = static_cast<unsigned char>(byte);
+            cmsghdr* c = CMSG_FIRSTHDR(&r.msg);
+            const size_t model = static_cast<unsigned char>(r.byte);
             if (!c || c->cmsg_type != SCM_RIGHTS || model >= sizeof(kModels) / sizeof(kModels[0])) {
                 return;
             }
