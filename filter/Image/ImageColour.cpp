@@ -208,36 +208,72 @@ bool xImage::CenFormat(int dstWidth, int dstHeight)
     return true;
 }
 
-// Converts the pixels in place, row by row.
-bool xImage::ColorTransform(const char* pathIn, const char* pathOut)
+xColourTransform::~xColourTransform()
+{
+    Close();
+}
+
+void xColourTransform::Close()
+{
+    if (m_transform && m_owned)
+        cmsDeleteTransform(static_cast<cmsHTRANSFORM>(m_transform));
+    m_transform = nullptr;
+    m_owned = false;
+}
+
+bool xColourTransform::Open(const char* pathIn, const char* pathOut)
 {
     RouteCmsMessagesToLog();
-    PixelBuffer& img = m_xImage;
-    if (!pathIn || !pathOut || img.bpp != 24)
+    Close();
+    if (!pathIn || !pathOut)
         return false;
     FileStamp in, out;
     const bool stamped = in.Read(pathIn) && out.Read(pathOut);
     cmsHTRANSFORM transform = stamped ? s_transforms.Find(pathIn, pathOut, in, out) : nullptr;
-    bool kept = transform != nullptr;
-    if (!transform) {
-        const unsigned long messages = s_cmsMessages;
-        transform = BuildTransform(pathIn, pathOut);
-        if (!transform)
-            return false;
-        if (stamped && s_cmsMessages == messages) {
-            s_transforms.Keep(pathIn, pathOut, in, out, transform);
-            kept = true;
-        }
+    if (transform) {
+        m_transform = transform;
+        return true;
     }
-    // The padding after each row's pixels comes out cleared.
-    const size_t used = static_cast<size_t>(img.width) * 3;
-    for (uint y = 0; y < img.height; ++y) {
-        byte* row = img.Row(y);
-        cmsDoTransform(transform, row, row, img.width);
-        memset(row + used, 0, img.pitch - used);
+    const unsigned long messages = s_cmsMessages;
+    transform = BuildTransform(pathIn, pathOut);
+    if (!transform)
+        return false;
+    if (stamped && s_cmsMessages == messages) {
+        s_transforms.Keep(pathIn, pathOut, in, out, transform);
+    } else {
+        m_owned = true;
     }
-    if (!kept)
-        cmsDeleteTransform(transform);
+    m_transform = transform;
+    return true;
+}
+
+// The padding after the row's pixels comes out cleared.
+void xColourTransform::ConvertRow(byte* row, uint width, uint pitch) const
+{
+    cmsDoTransform(static_cast<cmsHTRANSFORM>(m_transform), row, row, width);
+    const size_t used = static_cast<size_t>(width) * 3;
+    memset(row + used, 0, pitch - used);
+}
+
+// Converts the pixels in place, row by row.
+bool xImage::ColorTransform(const char* pathIn, const char* pathOut)
+{
+    PixelBuffer& img = m_xImage;
+    if (!pathIn || !pathOut || img.bpp != 24) {
+        RouteCmsMessagesToLog();
+        return false;
+    }
+    xColourTransform transform;
+    return transform.Open(pathIn, pathOut) && ColorTransform(transform);
+}
+
+bool xImage::ColorTransform(const xColourTransform& transform)
+{
+    PixelBuffer& img = m_xImage;
+    if (!transform.IsOpen() || img.bpp != 24)
+        return false;
+    for (uint y = 0; y < img.height; ++y)
+        transform.ConvertRow(img.Row(y), img.width, img.pitch);
     return true;
 }
 

@@ -165,6 +165,39 @@ bool xImage::ExtractYMC(xImage* pxImgY, xImage* pxImgM, xImage* pxImgC)
     return true;
 }
 
+bool xImage::ExtractPlanes(xImage* pkMask, xImage* pkImg, const xColourTransform* pTransform, xImage* pxImgY,
+                           xImage* pxImgM, xImage* pxImgC)
+{
+    PixelBuffer& img = m_xImage;
+    if (!pxImgY || !pxImgM || !pxImgC || img.bpp != 24)
+        return false;
+    const PixelBuffer* mask = pkMask ? &pkMask->m_xImage : nullptr;
+    if (mask && (mask->bpp != 8 || mask->width != img.width || mask->height != img.height))
+        return false;
+    const bool minIsBlack = pkMask && pkMask->GetColorType() == FIC_MINISBLACK;
+    PixelBuffer planes[4];
+    for (int p = pkImg ? 0 : 1; p < 4; ++p) {
+        if (!planes[p].CreateToFill(img.width, img.height, 8))
+            return false;
+    }
+    const bool convert = pTransform && pTransform->IsOpen();
+    for (uint y = 0; y < img.height; ++y) {
+        byte* row = img.Row(y);
+        if (pkImg)
+            pixelrows::TakeBlack(row, img.width, mask ? mask->Row(y) : nullptr, minIsBlack ? 0 : 255,
+                                 planes[0].Row(y));
+        if (convert)
+            pTransform->ConvertRow(row, img.width, img.pitch);
+        pixelrows::SplitYmc(row, img.width, planes[1].Row(y), planes[2].Row(y), planes[3].Row(y));
+    }
+    if (pkImg)
+        pkImg->m_xImage = std::move(planes[0]);
+    pxImgY->m_xImage = std::move(planes[1]);
+    pxImgM->m_xImage = std::move(planes[2]);
+    pxImgC->m_xImage = std::move(planes[3]);
+    return true;
+}
+
 XRECT xImage::GetValidRect(bool invert)
 {
     const PixelBuffer& img = m_xImage;

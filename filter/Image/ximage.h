@@ -52,6 +52,29 @@ enum EdgeMethod {
     OM_REPEAT = 5,
 };
 
+// A colour transform from one ICC profile file to another, 8-bit blue,
+// green, red in and out, perceptual: the transform of the last pair of
+// files is kept for the job and handed out again. Open logs why there is
+// none, Little CMS's own messages included.
+class xColourTransform {
+public:
+    xColourTransform() = default;
+    ~xColourTransform();
+    xColourTransform(const xColourTransform&) = delete;
+    xColourTransform& operator=(const xColourTransform&) = delete;
+
+    bool Open(const char* pathIn, const char* pathOut);
+    bool IsOpen() const { return m_transform != nullptr; }
+    // Converts a row of width 24-bit pixels in place.
+    void ConvertRow(byte* row, uint width, uint pitch) const;
+
+private:
+    void Close();
+
+    void* m_transform = nullptr;
+    bool m_owned = false;
+};
+
 class xImage {
 public:
     // Lifetime and copying.
@@ -107,6 +130,7 @@ public:
     void FreeImage_AdjustSaturate(int nParameter);
     bool CenFormat(int dstWidth, int dstHeight);
     bool ColorTransform(const char* pathIn, const char* pathOut);
+    bool ColorTransform(const xColourTransform& transform);
     bool Dither(int type);
     bool OrderDitherByte(int maskType);
     bool Thresdhold8Bits(byte value);
@@ -122,6 +146,11 @@ public:
     // Planes and masks.
     bool ExtractBlack(xImage* pkMask, xImage* pkImg);
     bool ExtractYMC(xImage* pxImgY, xImage* pxImgM, xImage* pxImgC);
+    // In one pass over the rows of a 24-bit page, the same bytes as
+    // ExtractBlack(pkMask, pkImg) when pkImg is given, then ColorTransform
+    // with the open transform when one is given, then ExtractYMC.
+    bool ExtractPlanes(xImage* pkMask, xImage* pkImg, const xColourTransform* pTransform, xImage* pxImgY,
+                       xImage* pxImgM, xImage* pxImgC);
     XRECT GetValidRect(bool invert = false);
     bool CombiMask(xImage* pMask, mask_valid_t maskValid, int neighbor, byte value);
     bool EnlargeWhite(int enlarge, byte pix);

@@ -254,21 +254,30 @@ bool RbnType::IsWhite(const xImage* pxImage)
 // Without a readable mask every pure-black pixel of the page does.
 bool RbnType::ExtractK(const char* kValidBmp)
 {
+    xImage mask;
+    const bool masked = LoadKMask(kValidBmp, mask);
+    if (!m_pxImage) {
+        return false;
+    }
+    return m_pxImage->ExtractBlack(masked ? &mask : nullptr, &m_pxImageK);
+}
+
+bool RbnType::LoadKMask(const char* kValidBmp, xImage& mask)
+{
     FILTER_LOG(LOG_LEVEL_DEBUG, "Method ExtractK in, pxImage: %p", static_cast<void*>(m_pxImage.get()));
     if (!m_pxImage) {
         return false;
     }
-    xImage mask;
     if (!kValidBmp || !mask.Load(kValidBmp, CXIMAGE_FORMAT_BMP)) {
         FILTER_LOG(LOG_LEVEL_DEBUG, "Load kValid bitmap failed");
-        return m_pxImage->ExtractBlack(nullptr, &m_pxImageK);
+        return false;
     }
     FitMaskToPage(mask);
     // The black area turns with the page.
     if (m_jobInfo.NeedRotate()) {
         mask.Rotate(180);
     }
-    return m_pxImage->ExtractBlack(&mask, &m_pxImageK);
+    return true;
 }
 
 bool RbnType::GetFormatMask(const std::string& maskPath, xImage& mask)
@@ -326,43 +335,96 @@ void RbnType::KToOutputSize()
 // object logs why.
 void RbnType::ColorTransform()
 {
+    xColourTransform transform;
+    if (OpenColorTransform(transform)) {
+        m_pxImage->ColorTransform(transform);
+    }
+}
+
+bool RbnType::OpenColorTransform(xColourTransform& transform)
+{
     if (!m_jobInfo.UsedCMS()) {
-        return;
+        return false;
     }
     std::string cmsPathIn = m_jobInfo.ConfigFolder() + "sRGB.icc";
     std::string cmsPathOut = m_jobInfo.ConfigFolder() + "cms.icc";
     FILTER_LOG(LOG_LEVEL_DEBUG, "Use cms pathIn:%s, pathOut:%s", cmsPathIn.c_str(), cmsPathOut.c_str());
-    if (!m_pxImage) {
-        return;
+    if (!m_pxImage || m_pxImage->GetBpp() != 24) {
+        return false;
     }
-    m_pxImage->ColorTransform(cmsPathIn.c_str(), cmsPathOut.c_str());
+    return transform.Open(cmsPathIn.c_str(), cmsPathOut.c_str());
 }
 
 bool RbnType::ExtractYMC()
+{
+    return ExtractPlanes(nullptr, false, nullptr);
+}
+
+bool RbnType::ExtractPlanes(xImage* kMask, bool takeBlack, const xColourTransform* transform)
 {
     FILTER_LOG(LOG_LEVEL_DEBUG, "Method ExtractYMC in, pxImage: %p", static_cast<void*>(m_pxImage.get()));
     if (!m_pxImage) {
         return false;
     }
-    return m_pxImage->ExtractYMC(&m_pxImageY, &m_pxImageM, &m_pxImageC);
+    if (!takeBlack && !transform) {
+        return m_pxImage->ExtractYMC(&m_pxImageY, &m_pxImageM, &m_pxImageC);
+    }
+    return m_pxImage->ExtractPlanes(kMask, takeBlack ? &m_pxImageK : nullptr, transform, &m_pxImageY, &m_pxImageM,
+                                    &m_pxImageC);
+}
+
+bool RbnType::FoldsPlanePasses(bool withBlack) const
+{
+    if (!m_pxImage || m_pxImage->GetBpp() != 24) {
+        return false;
+    }
+    const uint width = m_pxImage->GetWidth();
+    const uint height = m_pxImage->GetHeight();
+    if (width != m_jobInfo.OutputColorWidth() || height != m_jobInfo.OutputColorHeight()) {
+        return false;
+    }
+    return !withBlack || (m_pxImageK.IsEmpty() && width == m_jobInfo.OutputMonoWidth()
+                          && height == m_jobInfo.OutputMonoHeight());
 }
 
 // Black is taken from the rendered page before scaling and colour
-// management; the colour planes from the scaled, converted page.
+// management; the colour planes from the scaled, converted page. When no
+// step changes a size, the steps log as ever and the pixel work is one
+// pass over the rows.
 void RbnType::CreateFullColorPage()
 {
-    ExtractK(m_jobInfo.KValidMaskPath().c_str());
+    if (!FoldsPlanePasses(true)) {
+        ExtractK(m_jobInfo.KValidMaskPath().c_str());
+        YMCToOutputSize();
+        KToOutputSize();
+        ColorTransform();
+        ExtractYMC();
+        return;
+    }
+    xImage mask;
+    const bool masked = LoadKMask(m_jobInfo.KValidMaskPath().c_str(), mask);
+    // A mask that does not fit the page leaves the black on the page.
+    const bool takeBlack = !masked || (mask.GetBpp() == 8 && mask.GetWidth() == m_pxImage->GetWidth()
+                                       && mask.GetHeight() == m_pxImage->GetHeight());
     YMCToOutputSize();
     KToOutputSize();
-    ColorTransform();
-    ExtractYMC();
+    xColourTransform transform;
+    OpenColorTransform(transform);
+    ExtractPlanes(masked && takeBlack ? &mask : nullptr, takeBlack, &transform);
 }
 
 void RbnType::CreateColorOnlyPage()
 {
+    if (!FoldsPlanePasses(false)) {
+        YMCToOutputSize();
+        ColorTransform();
+        ExtractYMC();
+        return;
+    }
     YMCToOutputSize();
-    ColorTransform();
-    ExtractYMC();
+    xColourTransform transform;
+    OpenColorTransform(transform);
+    ExtractPlanes(nullptr, false, &transform);
 }
 
 void RbnType::CreateSplitAwarePage()
