@@ -126,6 +126,8 @@ public:
 
     // Colour, geometry and halftone.
     bool ConvertRgbAndBgr();
+    // ConvertRgbAndBgr and then FlipVertical, in one pass over the rows.
+    bool ConvertRgbAndBgrFlipped();
     void AdjustSaturate(int value);
     void FreeImage_AdjustSaturate(int nParameter);
     bool CenFormat(int dstWidth, int dstHeight);

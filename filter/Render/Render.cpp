@@ -29,6 +29,13 @@ void Render::RenderPage(xImage* pxImage)
     Rotate180();
 }
 
+bool Render::KeepsPage(const xImage* pxImage) const
+{
+    return pxImage && !m_jobInfo.NeedSetBrightness() && !m_jobInfo.NeedSetContrast() && !m_jobInfo.NeedSetSaturate()
+           && pxImage->GetWidth() <= pxImage->GetHeight() && pxImage->GetWidth() == m_stdInputWidth
+           && pxImage->GetHeight() == m_stdInputHeight && !m_jobInfo.NeedRotate();
+}
+
 void Render::ToVertical()
 {
     uint width = m_pxImage->GetWidth();
