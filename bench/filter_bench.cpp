@@ -612,8 +612,13 @@ int main(int argc, char** argv)
         return 1;
     }
     signal(SIGPIPE, SIG_IGN);
-    printf("filter %s\njob: %s; per side = (%u-card job - 1-card job) / %u sides; least of %u run(s)\n",
-           o.filter.c_str(), kJobOptions, o.cards, 2 * (o.cards - 1), o.runs);
+    if (o.longCards > 0) {
+        printf("filter %s\njob: %s; peak memory of a 1-card and a %u-card job\n", o.filter.c_str(), kJobOptions,
+               o.longCards);
+    } else {
+        printf("filter %s\njob: %s; per side = (%u-card job - 1-card job) / %u sides; least of %u run(s)\n",
+               o.filter.c_str(), kJobOptions, o.cards, 2 * (o.cards - 1), o.runs);
+    }
     PrintLoad("at start");
     if (o.longCards == 0) {
         printf("%-7s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "model", "user ms", "sys ms", "yard ms", "ratio",
