@@ -1,11 +1,15 @@
 // The row passes give the bytes of their per-pixel rules at every width,
-// the sixteen-pixel blocks and the pixels after the last block alike.
+// the sixteen-pixel blocks and the pixels after the last block alike; and
+// storage that images hand back comes out cleared as asked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 #include <vector>
 
 #include "Image/PixelRows.h"
+#include "Image/ximage.h"
 
 namespace {
 
@@ -72,6 +76,37 @@ TEST(PixelRows, TakeBlack)
             pixelrows::TakeBlack(row.data(), w, maskCase == 0 ? nullptr : mask.data(), maskBlack, black.data());
             EXPECT_EQ(black, want) << "width " << w << " mask case " << maskCase;
             EXPECT_EQ(row, wantRow) << "width " << w << " mask case " << maskCase;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Storage comes back from released images with their bytes in it: a new
+// image is still all zeros, and one made to be filled has cleared padding.
+TEST(PixelStorage, ReusedStorageIsCleared)
+{
+    for (uint width : {300u, 301u}) {
+        {
+            xImage used;
+            used.Create(width, 300, 24);
+            memset(used.GetBits(), 0xAB, used.GetDataSize());
+        }
+        xImage fresh;
+        fresh.Create(width, 300, 24);
+        const byte* bits = fresh.GetBits();
+        EXPECT_TRUE(std::all_of(bits, bits + fresh.GetDataSize(), [](byte b) { return b == 0; })) << width;
+        memset(fresh.GetBits(), 0xCD, fresh.GetDataSize());
+        fresh.Destory();
+
+        xImage toFill;
+        toFill.CreateToFill(width, 300, 24);
+        for (uint y = 0; y < 300; ++y) {
+            const byte* row = toFill.GetScanLine(static_cast<int>(y));
+            for (uint i = width * 3; i < toFill.GetPitch(); ++i)
+                ASSERT_EQ(row[i], 0) << width << " row " << y;
         }
     }
 }
