@@ -143,20 +143,7 @@ bool xImage::ConvertRgbAndBgrFlipped()
     if (img.bpp < 24)
         return false;
     FILTER_LOG(LOG_LEVEL_DEBUG, "ConvertRgbAndBgr height: %d, width: %d", img.height, img.width);
-    // Each pair of rows changes places whole, padding included, and each
-    // row's pixels are swapped while it is at hand.
-    std::vector<byte> tmp(img.pitch);
-    for (uint r = 0; r < img.height / 2; ++r) {
-        byte* a = img.Row(r);
-        byte* b = img.Row(img.height - 1 - r);
-        memcpy(tmp.data(), a, img.pitch);
-        memcpy(a, b, img.pitch);
-        pixelrows::SwapRedBlue(a, img.width);
-        memcpy(b, tmp.data(), img.pitch);
-        pixelrows::SwapRedBlue(b, img.width);
-    }
-    if (img.height % 2)
-        pixelrows::SwapRedBlue(img.Row(img.height / 2), img.width);
+    SwapRows(true);
     return true;
 }
 

@@ -2,6 +2,8 @@
 // threshold operations of the image object.
 #include "Image/ximage.h"
 
+#include "Image/PixelRows.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -322,9 +324,17 @@ bool xImage::Invert()
 
 bool xImage::FlipVertical()
 {
-    PixelBuffer& img = m_xImage;
-    if (img.Empty())
+    if (m_xImage.Empty())
         return false;
+    SwapRows(false);
+    return true;
+}
+
+// Each pair of rows changes places whole, padding included; with
+// swapColours each 24-bit row's pixels are swapped while it is at hand.
+void xImage::SwapRows(bool swapColours)
+{
+    PixelBuffer& img = m_xImage;
     std::vector<byte> tmp(img.pitch);
     for (uint r = 0; r < img.height / 2; ++r) {
         byte* a = img.Row(r);
@@ -332,8 +342,13 @@ bool xImage::FlipVertical()
         memcpy(tmp.data(), a, img.pitch);
         memcpy(a, b, img.pitch);
         memcpy(b, tmp.data(), img.pitch);
+        if (swapColours) {
+            pixelrows::SwapRedBlue(a, img.width);
+            pixelrows::SwapRedBlue(b, img.width);
+        }
     }
-    return true;
+    if (swapColours && img.height % 2)
+        pixelrows::SwapRedBlue(img.Row(img.height / 2), img.width);
 }
 
 bool xImage::Rotate(double angle)

@@ -176,6 +176,7 @@ private:
     bool LoadJpeg(const char* filename);
     bool LoadTiff(const char* filename);
     void GrowArea(const std::vector<byte>& seeds, int reach, byte value);
+    void SwapRows(bool swapColours);
 
     PixelBuffer m_xImage;
 };
