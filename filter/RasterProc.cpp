@@ -24,6 +24,9 @@ const char kLogFolder[] = "/tmp/vltk_log/";
 const char kLogName[] = "cp";
 const char kLogFile[] = "cp.log";
 
+// Standard output's buffer.
+const size_t kOutputBufferBytes = 64 * 1024;
+
 // A page buffer never grows beyond this, whatever the raster header says.
 const unsigned long long kMaxPageBytes = 256ull << 20;
 
@@ -118,6 +121,10 @@ bool RasterProc::StartDoc()
 {
     FILTER_LOG(LOG_LEVEL_DEBUG, "StartDoc method in.");
     setbuf(stderr, nullptr);
+    // Panels go out in pieces of 4096 bytes; a wider buffer gathers them
+    // into fewer writes. Setting it flushes whatever the stream held.
+    static char s_outputBuffer[kOutputBufferBytes];
+    setvbuf(stdout, s_outputBuffer, _IOFBF, sizeof(s_outputBuffer));
     if (!CheckArgc() || !OpenPageStream() || !GetPPD()) {
         return false;
     }
@@ -316,13 +323,32 @@ bool RasterProc::CheckPageHeader()
     return true;
 }
 
-// The whole page is read at once; the image keeps its own copy.
+// The page is read straight into the rows of its image.
 std::unique_ptr<xImage> RasterProc::CreatePageImage()
 {
     if (!CheckPageHeader()) {
         return nullptr;
     }
     const unsigned size = m_header.cupsBytesPerLine * m_header.cupsHeight;
+    std::unique_ptr<xImage> pPage(new (std::nothrow) xImage());
+    if (pPage && pPage->CreateToFill(m_header.cupsWidth, m_header.cupsHeight, m_header.cupsBitsPerPixel)) {
+        const unsigned line = m_header.cupsBytesPerLine;
+        bool read = true;
+        if (pPage->GetPitch() == line) {
+            read = cupsRasterReadPixels(m_ras, pPage->GetBits(), size) == size;
+        } else {
+            for (unsigned y = 0; read && y < m_header.cupsHeight; ++y) {
+                read = cupsRasterReadPixels(m_ras, pPage->GetScanLine(static_cast<int>(y)), line) == line;
+            }
+        }
+        if (!read) {
+            FILTER_LOG(LOG_LEVEL_ERROR, "cupsRasterReadPixels error.");
+            return nullptr;
+        }
+        return pPage;
+    }
+    pPage.reset();
+    // No image of that size: the page is read as it comes, and refused.
     byte* pBuf = new (std::nothrow) byte[size]();
     if (!pBuf) {
         FILTER_LOG(LOG_LEVEL_ERROR, "No memory for a page of %u bytes.", size);

@@ -2,13 +2,129 @@
 #include "Image/ximage.h"
 
 #include <lcms2.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <utility>
 
+#include "Image/PixelRows.h"
 #include "Log/log4z.h"
+
+namespace {
+
+// Messages of Little CMS since the process began.
+unsigned long s_cmsMessages = 0;
+
+// Little CMS reports its own errors through a process-wide handler; this
+// sends them to the filter's log, never to standard error.
+void LogCmsMessage(cmsContext, cmsUInt32Number, const char* text)
+{
+    ++s_cmsMessages;
+    FILTER_LOG(LOG_LEVEL_DEBUG, "lcms: %s", text ? text : "");
+}
+
+void RouteCmsMessagesToLog()
+{
+    static const bool s_installed = [] {
+        cmsSetLogErrorHandler(LogCmsMessage);
+        return true;
+    }();
+    (void)s_installed;
+}
+
+// What tells one profile file from another at the same path.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec changed = {0, 0};
+
+    bool Read(const char* path)
+    {
+        struct stat st;
+        if (stat(path, &st) != 0)
+            return false;
+        device = st.st_dev;
+        inode = st.st_ino;
+        size = st.st_size;
+        changed = st.st_mtim;
+        return true;
+    }
+    bool operator==(const FileStamp& o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+// The profiles stay the same through a job, and building their transform
+// costs more than converting a page: the last transform built is kept for
+// the same two files. One that failed, or that Little CMS had something to
+// say about, is built again each time, so that its log lines come again.
+class TransformCache {
+public:
+    ~TransformCache() { Drop(); }
+
+    cmsHTRANSFORM Find(const char* pathIn, const char* pathOut, const FileStamp& in, const FileStamp& out) const
+    {
+        if (m_transform && m_pathIn == pathIn && m_pathOut == pathOut && m_in == in && m_out == out)
+            return m_transform;
+        return nullptr;
+    }
+    void Keep(const char* pathIn, const char* pathOut, const FileStamp& in, const FileStamp& out,
+              cmsHTRANSFORM transform)
+    {
+        Drop();
+        m_pathIn = pathIn;
+        m_pathOut = pathOut;
+        m_in = in;
+        m_out = out;
+        m_transform = transform;
+    }
+
+private:
+    void Drop()
+    {
+        if (m_transform)
+            cmsDeleteTransform(m_transform);
+        m_transform = nullptr;
+    }
+
+    std::string m_pathIn;
+    std::string m_pathOut;
+    FileStamp m_in;
+    FileStamp m_out;
+    cmsHTRANSFORM m_transform = nullptr;
+};
+
+TransformCache s_transforms;
+
+// A transform from the profile files, logging why there is none.
+cmsHTRANSFORM BuildTransform(const char* pathIn, const char* pathOut)
+{
+    cmsHPROFILE in = cmsOpenProfileFromFile(pathIn, "r");
+    if (!in) {
+        FILTER_LOG(LOG_LEVEL_ERROR, "OpenProfileFromFile %s failed", pathIn);
+        return nullptr;
+    }
+    cmsHPROFILE out = cmsOpenProfileFromFile(pathOut, "r");
+    if (!out) {
+        FILTER_LOG(LOG_LEVEL_ERROR, "OpenProfileFromFile %s failed", pathOut);
+        cmsCloseProfile(in);
+        return nullptr;
+    }
+    cmsHTRANSFORM transform = cmsCreateTransform(in, TYPE_BGR_8, out, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
+    cmsCloseProfile(in);
+    cmsCloseProfile(out);
+    if (!transform)
+        FILTER_LOG(LOG_LEVEL_ERROR, "cmsCreateTransform failed");
+    return transform;
+}
+
+} // namespace
 
 bool xImage::ConvertRgbAndBgr()
 {
@@ -16,11 +132,18 @@ bool xImage::ConvertRgbAndBgr()
     if (img.bpp < 24)
         return false;
     FILTER_LOG(LOG_LEVEL_DEBUG, "ConvertRgbAndBgr height: %d, width: %d", img.height, img.width);
-    for (uint y = 0; y < img.height; ++y) {
-        byte* px = img.Row(y);
-        for (uint x = 0; x < img.width; ++x, px += 3)
-            std::swap(px[0], px[2]);
-    }
+    for (uint y = 0; y < img.height; ++y)
+        pixelrows::SwapRedBlue(img.Row(y), img.width);
+    return true;
+}
+
+bool xImage::ConvertRgbAndBgrFlipped()
+{
+    PixelBuffer& img = m_xImage;
+    if (img.bpp < 24)
+        return false;
+    FILTER_LOG(LOG_LEVEL_DEBUG, "ConvertRgbAndBgr height: %d, width: %d", img.height, img.width);
+    SwapRows(true);
     return true;
 }
 
@@ -35,7 +158,7 @@ void xImage::FreeImage_AdjustSaturate(int nParameter)
     if (img.bpp != 24)
         return;
     PixelBuffer out;
-    if (!out.Create(img.width, img.height, 24))
+    if (!out.CreateToFill(img.width, img.height, 24))
         return;
     const double p = nParameter / 100.0;
     for (uint y = 0; y < img.height; ++y) {
@@ -77,7 +200,7 @@ bool xImage::CenFormat(int dstWidth, int dstHeight)
         return false;
     PixelBuffer out;
     if (dstWidth > 0 && dstHeight > 0 &&
-        out.Create(static_cast<uint>(dstWidth), static_cast<uint>(dstHeight), img.bpp)) {
+        out.CreateToFill(static_cast<uint>(dstWidth), static_cast<uint>(dstHeight), img.bpp)) {
         std::fill(out.data.begin(), out.data.end(), 255);
         const int64_t w = img.width;
         const int64_t h = img.height;
@@ -95,35 +218,72 @@ bool xImage::CenFormat(int dstWidth, int dstHeight)
     return true;
 }
 
+xColourTransform::~xColourTransform()
+{
+    Close();
+}
+
+void xColourTransform::Close()
+{
+    if (m_transform && m_owned)
+        cmsDeleteTransform(static_cast<cmsHTRANSFORM>(m_transform));
+    m_transform = nullptr;
+    m_owned = false;
+}
+
+bool xColourTransform::Open(const char* pathIn, const char* pathOut)
+{
+    RouteCmsMessagesToLog();
+    Close();
+    if (!pathIn || !pathOut)
+        return false;
+    FileStamp in, out;
+    const bool stamped = in.Read(pathIn) && out.Read(pathOut);
+    cmsHTRANSFORM transform = stamped ? s_transforms.Find(pathIn, pathOut, in, out) : nullptr;
+    if (transform) {
+        m_transform = transform;
+        return true;
+    }
+    const unsigned long messages = s_cmsMessages;
+    transform = BuildTransform(pathIn, pathOut);
+    if (!transform)
+        return false;
+    if (stamped && s_cmsMessages == messages) {
+        s_transforms.Keep(pathIn, pathOut, in, out, transform);
+    } else {
+        m_owned = true;
+    }
+    m_transform = transform;
+    return true;
+}
+
+// The padding after the row's pixels comes out cleared.
+void xColourTransform::ConvertRow(byte* row, uint width, uint pitch) const
+{
+    cmsDoTransform(static_cast<cmsHTRANSFORM>(m_transform), row, row, width);
+    const size_t used = static_cast<size_t>(width) * 3;
+    memset(row + used, 0, pitch - used);
+}
+
+// Converts the pixels in place, row by row.
 bool xImage::ColorTransform(const char* pathIn, const char* pathOut)
 {
     PixelBuffer& img = m_xImage;
-    if (!pathIn || !pathOut || img.bpp != 24)
-        return false;
-    cmsHPROFILE in = cmsOpenProfileFromFile(pathIn, "r");
-    if (!in) {
-        FILTER_LOG(LOG_LEVEL_ERROR, "OpenProfileFromFile %s failed", pathIn);
+    if (!pathIn || !pathOut || img.bpp != 24) {
+        RouteCmsMessagesToLog();
         return false;
     }
-    cmsHPROFILE out = cmsOpenProfileFromFile(pathOut, "r");
-    if (!out) {
-        FILTER_LOG(LOG_LEVEL_ERROR, "OpenProfileFromFile %s failed", pathOut);
-        cmsCloseProfile(in);
+    xColourTransform transform;
+    return transform.Open(pathIn, pathOut) && ColorTransform(transform);
+}
+
+bool xImage::ColorTransform(const xColourTransform& transform)
+{
+    PixelBuffer& img = m_xImage;
+    if (!transform.IsOpen() || img.bpp != 24)
         return false;
-    }
-    cmsHTRANSFORM transform = cmsCreateTransform(in, TYPE_BGR_8, out, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
-    cmsCloseProfile(in);
-    cmsCloseProfile(out);
-    if (!transform) {
-        FILTER_LOG(LOG_LEVEL_ERROR, "cmsCreateTransform failed");
-        return false;
-    }
-    std::vector<byte> converted(img.data.size(), 0);
     for (uint y = 0; y < img.height; ++y)
-        cmsDoTransform(transform, img.Row(y), converted.data() + static_cast<size_t>(y) * img.pitch,
-                       img.width);
-    cmsDeleteTransform(transform);
-    img.data.swap(converted);
+        transform.ConvertRow(img.Row(y), img.width, img.pitch);
     return true;
 }
 

@@ -3,6 +3,8 @@
 // the unpadded rows of a bitmap.
 #include "Image/ximage.h"
 
+#include "Image/PixelRows.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -110,6 +112,8 @@ void xImage::GrowArea(const std::vector<byte>& seeds, int reach, byte value)
     }
 }
 
+// One pass over the page writes every byte of the plane: 255 where the
+// pixel moves to black, else 0.
 bool xImage::ExtractBlack(xImage* pkMask, xImage* pkImg)
 {
     PixelBuffer& img = m_xImage;
@@ -120,22 +124,23 @@ bool xImage::ExtractBlack(xImage* pkMask, xImage* pkImg)
         return false;
     const bool minIsBlack = pkMask && pkMask->GetColorType() == FIC_MINISBLACK;
     PixelBuffer plane;
-    if (!plane.Create(img.width, img.height, 8))
+    if (!plane.CreateToFill(img.width, img.height, 8))
         return false;
     const uint bytes = img.bpp / 8;
+    const uint w = img.width;
     for (uint y = 0; y < img.height; ++y) {
         byte* row = img.Row(y);
         byte* out = plane.Row(y);
         const byte* m = mask ? mask->Row(y) : nullptr;
-        for (uint x = 0; x < img.width; ++x) {
-            byte* px = row + static_cast<size_t>(x) * bytes;
-            bool black = true;
-            for (uint b = 0; b < bytes && black; ++b)
-                black = px[b] == 0;
-            if (!black || (m && MaskValue(m[x], minIsBlack) != 0))
-                continue;
-            out[x] = 255;
-            memset(px, 255, bytes);
+        if (bytes == 3) {
+            pixelrows::TakeBlack(row, w, m, minIsBlack ? 0 : 255, out);
+        } else {
+            for (uint x = 0; x < w; ++x) {
+                const bool take = row[x] == 0 && (!m || MaskValue(m[x], minIsBlack) == 0);
+                out[x] = take ? 255 : 0;
+                if (take)
+                    row[x] = 255;
+            }
         }
     }
     pkImg->m_xImage = std::move(plane);
@@ -149,23 +154,47 @@ bool xImage::ExtractYMC(xImage* pxImgY, xImage* pxImgM, xImage* pxImgC)
         return false;
     PixelBuffer planes[3];
     for (PixelBuffer& p : planes) {
-        if (!p.Create(img.width, img.height, 8))
+        if (!p.CreateToFill(img.width, img.height, 8))
             return false;
     }
-    for (uint y = 0; y < img.height; ++y) {
-        const byte* px = img.Row(y);
-        byte* yellow = planes[0].Row(y);
-        byte* magenta = planes[1].Row(y);
-        byte* cyan = planes[2].Row(y);
-        for (uint x = 0; x < img.width; ++x, px += 3) {
-            yellow[x] = static_cast<byte>(255 - px[0]);
-            magenta[x] = static_cast<byte>(255 - px[1]);
-            cyan[x] = static_cast<byte>(255 - px[2]);
-        }
-    }
+    for (uint y = 0; y < img.height; ++y)
+        pixelrows::SplitYmc(img.Row(y), img.width, planes[0].Row(y), planes[1].Row(y), planes[2].Row(y));
     pxImgY->m_xImage = std::move(planes[0]);
     pxImgM->m_xImage = std::move(planes[1]);
     pxImgC->m_xImage = std::move(planes[2]);
+    return true;
+}
+
+bool xImage::ExtractPlanes(xImage* pkMask, xImage* pkImg, const xColourTransform* pTransform, xImage* pxImgY,
+                           xImage* pxImgM, xImage* pxImgC)
+{
+    PixelBuffer& img = m_xImage;
+    if (!pxImgY || !pxImgM || !pxImgC || img.bpp != 24)
+        return false;
+    const PixelBuffer* mask = pkMask ? &pkMask->m_xImage : nullptr;
+    if (mask && (mask->bpp != 8 || mask->width != img.width || mask->height != img.height))
+        return false;
+    const bool minIsBlack = pkMask && pkMask->GetColorType() == FIC_MINISBLACK;
+    PixelBuffer planes[4];
+    for (int p = pkImg ? 0 : 1; p < 4; ++p) {
+        if (!planes[p].CreateToFill(img.width, img.height, 8))
+            return false;
+    }
+    const bool convert = pTransform && pTransform->IsOpen();
+    for (uint y = 0; y < img.height; ++y) {
+        byte* row = img.Row(y);
+        if (pkImg)
+            pixelrows::TakeBlack(row, img.width, mask ? mask->Row(y) : nullptr, minIsBlack ? 0 : 255,
+                                 planes[0].Row(y));
+        if (convert)
+            pTransform->ConvertRow(row, img.width, img.pitch);
+        pixelrows::SplitYmc(row, img.width, planes[1].Row(y), planes[2].Row(y), planes[3].Row(y));
+    }
+    if (pkImg)
+        pkImg->m_xImage = std::move(planes[0]);
+    pxImgY->m_xImage = std::move(planes[1]);
+    pxImgM->m_xImage = std::move(planes[2]);
+    pxImgC->m_xImage = std::move(planes[3]);
     return true;
 }
 
@@ -265,7 +294,7 @@ bool xImage::Offset(int horOffset, int verOffset)
         return false;
     const byte fill = GetColorType() == FIC_MINISBLACK ? 255 : 0;
     PixelBuffer out;
-    if (!out.Create(img.width, img.height, img.bpp))
+    if (!out.CreateToFill(img.width, img.height, img.bpp))
         return false;
     out.palette = img.palette;
     const int64_t w = img.width;

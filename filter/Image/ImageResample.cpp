@@ -265,7 +265,7 @@ bool xImage::Resample(uint dstWidth, uint dstHeight, InterpolationMethod method)
         return true;
 
     PixelBuffer out;
-    if (!out.Create(dstWidth, dstHeight, src.bpp))
+    if (!out.CreateToFill(dstWidth, dstHeight, src.bpp))
         return true;
     out.palette = src.palette;
 

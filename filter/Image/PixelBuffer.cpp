@@ -1,5 +1,100 @@
 #include "Image/PixelBuffer.h"
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// Storage smaller than this comes and goes through the allocator's own
+// heap cheaply; larger storage is what the allocator maps afresh each time.
+const size_t kKeptMin = 64 * 1024;
+// At most this much spare storage is kept; beyond it the oldest goes.
+const size_t kKeptMax = 160u << 20;
+const size_t kKeptCount = 24;
+
+// Spare storage of released images, oldest first. Never destroyed, so that
+// an image released during the exit of the process still finds it.
+struct SpareStore {
+    // Room for one over the count, so that keeping never allocates.
+    SpareStore() { spare.reserve(kKeptCount + 1); }
+
+    std::vector<std::vector<byte>> spare;
+    size_t bytes = 0;
+};
+
+SpareStore& Store()
+{
+    static SpareStore* s_store = new SpareStore();
+    return *s_store;
+}
+
+void Keep(std::vector<byte>& data)
+{
+    if (data.capacity() < kKeptMin) {
+        std::vector<byte>().swap(data);
+        return;
+    }
+    SpareStore& store = Store();
+    store.bytes += data.capacity();
+    store.spare.push_back(std::move(data));
+    data = std::vector<byte>();
+    while (store.bytes > kKeptMax || store.spare.size() > kKeptCount) {
+        store.bytes -= store.spare.front().capacity();
+        store.spare.erase(store.spare.begin());
+    }
+}
+
+// Storage of n bytes: the smallest spare one that holds n bytes and is
+// not more than four times as large, of unspecified content, or else new
+// storage, zero-filled (zeroed tells which).
+std::vector<byte> Take(size_t n, bool& zeroed)
+{
+    zeroed = true;
+    std::vector<byte> data;
+    if (n >= kKeptMin) {
+        SpareStore& store = Store();
+        size_t best = store.spare.size();
+        for (size_t i = 0; i < store.spare.size(); ++i) {
+            const size_t cap = store.spare[i].capacity();
+            if (cap >= n && cap / 4 <= n && (best == store.spare.size() || cap < store.spare[best].capacity()))
+                best = i;
+        }
+        if (best < store.spare.size()) {
+            store.bytes -= store.spare[best].capacity();
+            data = std::move(store.spare[best]);
+            store.spare.erase(store.spare.begin() + static_cast<std::ptrdiff_t>(best));
+            zeroed = false;
+        }
+    }
+    // Shrinking keeps the bytes as they are; only growth writes zeros.
+    data.resize(n);
+    return data;
+}
+
+} // namespace
+
+PixelBuffer& PixelBuffer::operator=(PixelBuffer&& other) noexcept
+{
+    if (this != &other) {
+        Keep(data);
+        width = other.width;
+        height = other.height;
+        bpp = other.bpp;
+        pitch = other.pitch;
+        data = std::move(other.data);
+        palette = std::move(other.palette);
+        alpha = std::move(other.alpha);
+        other.width = other.height = other.bpp = other.pitch = 0;
+    }
+    return *this;
+}
+
+PixelBuffer::~PixelBuffer()
+{
+    Keep(data);
+}
+
 bool PixelBuffer::SizeAllowed(uint64_t w, uint64_t h, uint depth)
 {
     if (w == 0 || h == 0 || w > 0xFFFFFFFFull || h > 0xFFFFFFFFull)
@@ -9,7 +104,7 @@ bool PixelBuffer::SizeAllowed(uint64_t w, uint64_t h, uint depth)
     return rowBytes <= kMaxDataSize && rowBytes * h <= kMaxDataSize;
 }
 
-bool PixelBuffer::Create(uint w, uint h, uint depth)
+bool PixelBuffer::Shape(uint w, uint h, uint depth, bool& zeroed)
 {
     Clear();
     if (depth != 1 && depth != 4 && depth != 8 && depth != 24)
@@ -20,7 +115,7 @@ bool PixelBuffer::Create(uint w, uint h, uint depth)
     height = h;
     bpp = depth;
     pitch = static_cast<uint>(PitchFor(w, depth));
-    data.assign(static_cast<size_t>(pitch) * h, 0);
+    data = Take(static_cast<size_t>(pitch) * h, zeroed);
     if (depth < 24) {
         palette.assign(static_cast<size_t>(1) << depth, RgbQuad{0, 0, 0, 0});
         SetGreyPalette();
@@ -28,10 +123,39 @@ bool PixelBuffer::Create(uint w, uint h, uint depth)
     return true;
 }
 
+bool PixelBuffer::Create(uint w, uint h, uint depth)
+{
+    bool zeroed = false;
+    if (!Shape(w, h, depth, zeroed))
+        return false;
+    if (!zeroed)
+        std::fill(data.begin(), data.end(), 0);
+    return true;
+}
+
+bool PixelBuffer::CreateToFill(uint w, uint h, uint depth)
+{
+    bool zeroed = false;
+    if (!Shape(w, h, depth, zeroed))
+        return false;
+    if (zeroed)
+        return true;
+    if (depth < 8) {
+        std::fill(data.begin(), data.end(), 0);
+        return true;
+    }
+    const size_t used = static_cast<size_t>(w) * (depth / 8);
+    if (used < pitch) {
+        for (uint y = 0; y < h; ++y)
+            memset(Row(y) + used, 0, pitch - used);
+    }
+    return true;
+}
+
 void PixelBuffer::Clear()
 {
     width = height = bpp = pitch = 0;
-    std::vector<byte>().swap(data);
+    Keep(data);
     palette.clear();
     std::vector<byte>().swap(alpha);
 }

@@ -28,9 +28,20 @@ inline byte TruncByte(double v)
     return static_cast<byte>(static_cast<int>(v));
 }
 
+// The pixel storage of a released image goes back to a store of the
+// process and is handed out again to the next image of about its size, so
+// that page after page of a job reuses memory already mapped instead of
+// mapping, faulting in and zeroing fresh pages.
 struct PixelBuffer {
     // No image holds more pixel data than this.
     static const uint64_t kMaxDataSize = 268435456;
+
+    PixelBuffer() = default;
+    PixelBuffer(const PixelBuffer&) = default;
+    PixelBuffer(PixelBuffer&&) = default;
+    PixelBuffer& operator=(const PixelBuffer&) = default;
+    PixelBuffer& operator=(PixelBuffer&& other) noexcept;
+    ~PixelBuffer();
 
     uint width = 0;
     uint height = 0;
@@ -52,6 +63,10 @@ struct PixelBuffer {
     // A zero-filled image of exactly 1, 4, 8 or 24 bits with the grey
     // palette; false (and empty) for a zero or oversized image.
     bool Create(uint width, uint height, uint bpp);
+    // The same for a caller that writes every pixel byte of every row of an
+    // 8 or 24-bit image itself: only the padding after each row's pixels is
+    // cleared (other depths are cleared whole).
+    bool CreateToFill(uint width, uint height, uint bpp);
     void Clear();
     bool Empty() const { return data.empty(); }
 
@@ -68,6 +83,11 @@ struct PixelBuffer {
     bool IsRampPalette() const;
     // Every entry has blue = green = red.
     bool IsGreyPalette() const;
+
+private:
+    // Size, depth and palette, and storage of unspecified content; zeroed
+    // tells whether it is all zeros.
+    bool Shape(uint width, uint height, uint bpp, bool& zeroed);
 };
 
 #endif

@@ -2,6 +2,8 @@
 // threshold operations of the image object.
 #include "Image/ximage.h"
 
+#include "Image/PixelRows.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -41,7 +43,10 @@ xImage::xImage(byte* img, uint pitch, uint width, uint height, uint bpp)
     uint depth = bpp == 32 ? 24 : bpp;
     if (depth != 1 && depth != 4 && depth != 8 && depth != 24)
         return;
-    if (!m_xImage.Create(width, height, depth))
+    // Rows that the copy below fills whole need no clearing first.
+    const uint64_t used = (static_cast<uint64_t>(width) * depth + 7) / 8;
+    const bool fills = bpp != 32 && depth >= 8 && pitch >= used;
+    if (!(fills ? m_xImage.CreateToFill(width, height, depth) : m_xImage.Create(width, height, depth)))
         return;
     if (bpp == 32) {
         // The fourth byte is kept apart; the image itself is 24-bit.
@@ -72,6 +77,12 @@ bool xImage::Create(uint width, uint height, uint bpp)
     uint depth = bpp <= 1 ? 1 : bpp <= 4 ? 4 : bpp <= 8 ? 8 : 24;
     m_xImage.Create(width, height, depth);
     return true;
+}
+
+bool xImage::CreateToFill(uint width, uint height, uint bpp)
+{
+    uint depth = bpp <= 1 ? 1 : bpp <= 4 ? 4 : bpp <= 8 ? 8 : 24;
+    return m_xImage.CreateToFill(width, height, depth);
 }
 
 void xImage::Destory()
@@ -258,7 +269,7 @@ bool xImage::ToGray()
         return false;
     if (img.bpp == 24) {
         PixelBuffer grey;
-        if (!grey.Create(img.width, img.height, 8))
+        if (!grey.CreateToFill(img.width, img.height, 8))
             return false;
         for (uint y = 0; y < img.height; ++y) {
             const byte* src = img.Row(y);
@@ -313,9 +324,17 @@ bool xImage::Invert()
 
 bool xImage::FlipVertical()
 {
-    PixelBuffer& img = m_xImage;
-    if (img.Empty())
+    if (m_xImage.Empty())
         return false;
+    SwapRows(false);
+    return true;
+}
+
+// Each pair of rows changes places whole, padding included; with
+// swapColours each 24-bit row's pixels are swapped while it is at hand.
+void xImage::SwapRows(bool swapColours)
+{
+    PixelBuffer& img = m_xImage;
     std::vector<byte> tmp(img.pitch);
     for (uint r = 0; r < img.height / 2; ++r) {
         byte* a = img.Row(r);
@@ -323,8 +342,13 @@ bool xImage::FlipVertical()
         memcpy(tmp.data(), a, img.pitch);
         memcpy(a, b, img.pitch);
         memcpy(b, tmp.data(), img.pitch);
+        if (swapColours) {
+            pixelrows::SwapRedBlue(a, img.width);
+            pixelrows::SwapRedBlue(b, img.width);
+        }
     }
-    return true;
+    if (swapColours && img.height % 2)
+        pixelrows::SwapRedBlue(img.Row(img.height / 2), img.width);
 }
 
 bool xImage::Rotate(double angle)
@@ -346,7 +370,7 @@ bool xImage::Rotate(double angle)
     PixelBuffer out;
 
     if (turn == 180.0) {
-        if (!out.Create(w, h, img.bpp))
+        if (!out.CreateToFill(w, h, img.bpp))
             return false;
         out.palette = img.palette;
         for (uint y = 0; y < h; ++y) {
@@ -368,7 +392,7 @@ bool xImage::Rotate(double angle)
     // A quarter turn clockwise (row 0 on top), moved one column to the
     // right: new (x', y') = old (y', h - x'); old row 0 is lost and new
     // column 0 holds the colour of the first pixel bytes.
-    if (!out.Create(h, w, img.bpp))
+    if (!out.CreateToFill(h, w, img.bpp))
         return false;
     out.palette = img.palette;
     if (bytes) {
@@ -424,7 +448,7 @@ bool xImage::To24Bits()
     if (img.bpp == 24)
         return true;
     PixelBuffer out;
-    if (!out.Create(img.width, img.height, 24))
+    if (!out.CreateToFill(img.width, img.height, 24))
         return false;
     for (uint y = 0; y < img.height; ++y) {
         byte* dst = out.Row(y);

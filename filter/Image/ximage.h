@@ -52,6 +52,29 @@ enum EdgeMethod {
     OM_REPEAT = 5,
 };
 
+// A colour transform from one ICC profile file to another, 8-bit blue,
+// green, red in and out, perceptual: the transform of the last pair of
+// files is kept for the job and handed out again. Open logs why there is
+// none, Little CMS's own messages included.
+class xColourTransform {
+public:
+    xColourTransform() = default;
+    ~xColourTransform();
+    xColourTransform(const xColourTransform&) = delete;
+    xColourTransform& operator=(const xColourTransform&) = delete;
+
+    bool Open(const char* pathIn, const char* pathOut);
+    bool IsOpen() const { return m_transform != nullptr; }
+    // Converts a row of width 24-bit pixels in place.
+    void ConvertRow(byte* row, uint width, uint pitch) const;
+
+private:
+    void Close();
+
+    void* m_transform = nullptr;
+    bool m_owned = false;
+};
+
 class xImage {
 public:
     // Lifetime and copying.
@@ -60,6 +83,10 @@ public:
     ~xImage();
 
     bool Create(uint width, uint height, uint bpp);
+    // Create for a caller that then writes every pixel byte of every row of
+    // an 8 or 24-bit image: the rows are not cleared first, only their
+    // padding is.
+    bool CreateToFill(uint width, uint height, uint bpp);
     void Destory();
     bool CopyTo(xImage* pDstImg, bool copyData = true);
     bool IsEmpty() const;
@@ -99,10 +126,13 @@ public:
 
     // Colour, geometry and halftone.
     bool ConvertRgbAndBgr();
+    // ConvertRgbAndBgr and then FlipVertical, in one pass over the rows.
+    bool ConvertRgbAndBgrFlipped();
     void AdjustSaturate(int value);
     void FreeImage_AdjustSaturate(int nParameter);
     bool CenFormat(int dstWidth, int dstHeight);
     bool ColorTransform(const char* pathIn, const char* pathOut);
+    bool ColorTransform(const xColourTransform& transform);
     bool Dither(int type);
     bool OrderDitherByte(int maskType);
     bool Thresdhold8Bits(byte value);
@@ -118,6 +148,11 @@ public:
     // Planes and masks.
     bool ExtractBlack(xImage* pkMask, xImage* pkImg);
     bool ExtractYMC(xImage* pxImgY, xImage* pxImgM, xImage* pxImgC);
+    // In one pass over the rows of a 24-bit page, the same bytes as
+    // ExtractBlack(pkMask, pkImg) when pkImg is given, then ColorTransform
+    // with the open transform when one is given, then ExtractYMC.
+    bool ExtractPlanes(xImage* pkMask, xImage* pkImg, const xColourTransform* pTransform, xImage* pxImgY,
+                       xImage* pxImgM, xImage* pxImgC);
     XRECT GetValidRect(bool invert = false);
     bool CombiMask(xImage* pMask, mask_valid_t maskValid, int neighbor, byte value);
     bool EnlargeWhite(int enlarge, byte pix);
@@ -141,6 +176,7 @@ private:
     bool LoadJpeg(const char* filename);
     bool LoadTiff(const char* filename);
     void GrowArea(const std::vector<byte>& seeds, int reach, byte value);
+    void SwapRows(bool swapColours);
 
     PixelBuffer m_xImage;
 };

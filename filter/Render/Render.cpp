@@ -3,7 +3,6 @@
 #include <string>
 
 #include "Log/log4z.h"
-#include "Ribbon/CmsLog.h"
 
 Render::Render(const JobInfo& jobInfo)
     : m_jobInfo(jobInfo), m_pxImage(nullptr)
@@ -28,6 +27,13 @@ void Render::RenderPage(xImage* pxImage)
     ToVertical();
     FormatInputSize();
     Rotate180();
+}
+
+bool Render::KeepsPage(const xImage* pxImage) const
+{
+    return pxImage && !m_jobInfo.NeedSetBrightness() && !m_jobInfo.NeedSetContrast() && !m_jobInfo.NeedSetSaturate()
+           && pxImage->GetWidth() <= pxImage->GetHeight() && pxImage->GetWidth() == m_stdInputWidth
+           && pxImage->GetHeight() == m_stdInputHeight && !m_jobInfo.NeedRotate();
 }
 
 void Render::ToVertical()
@@ -69,7 +75,6 @@ void Render::ColorTransform()
     std::string pathIn = m_jobInfo.ConfigFolder() + "sRGB.icc";
     std::string pathOut = m_jobInfo.ConfigFolder() + "cms.icc";
     FILTER_LOG(LOG_LEVEL_DEBUG, "Use cms pathIn:%s, pathOut:%s", pathIn.c_str(), pathOut.c_str());
-    RouteCmsMessagesToLog();
     m_pxImage->ColorTransform(pathIn.c_str(), pathOut.c_str());
 }
 

@@ -23,6 +23,9 @@ protected:
     void FormatInputSize();
     void ColorTransform();
     void SetColorStyle();
+    // Whether the steps after the colour order swap (tone, the upright
+    // turn, the standard size, the half turn) all leave the page as it is.
+    bool KeepsPage(const xImage* pxImage) const;
 
     JobInfo m_jobInfo;
     xImage* m_pxImage;

@@ -15,7 +15,17 @@ void RenderTavik::RenderPage(xImage* pxImage)
     if (!pxImage) {
         return;
     }
-    Render::RenderPage(pxImage);
+    // When nothing between them changes the page, the swap and the flip
+    // are one pass; the log reads the same.
+    const bool fold = KeepsPage(pxImage) && pxImage->GetBpp() == 24;
+    if (fold) {
+        m_pxImage = pxImage;
+        m_pxImage->ConvertRgbAndBgrFlipped();
+    } else {
+        Render::RenderPage(pxImage);
+    }
     FILTER_LOG(LOG_LEVEL_DEBUG, "Printer is Tavik, need to filp vertical");
-    m_pxImage->FlipVertical();
+    if (!fold) {
+        m_pxImage->FlipVertical();
+    }
 }

@@ -5,7 +5,6 @@
 
 #include "Job/ModelTable.h"
 #include "Log/log4z.h"
-#include "Ribbon/CmsLog.h"
 
 namespace {
 
@@ -236,30 +235,50 @@ bool RbnType::IsWhite(const xImage* pxImage)
     if (!pxImage || pxImage->IsEmpty()) {
         return true;
     }
+    // Compared a block at a time against zeros, which the C library does
+    // many bytes at once.
+    static const byte kZeros[4096] = {};
     const byte* bits = pxImage->GetBits();
     size_t size = static_cast<size_t>(pxImage->GetPitch()) * pxImage->GetHeight();
-    return std::all_of(bits, bits + size, [](byte b) { return b == 0; });
+    while (size > 0) {
+        const size_t n = std::min(size, sizeof(kZeros));
+        if (memcmp(bits, kZeros, n) != 0) {
+            return false;
+        }
+        bits += n;
+        size -= n;
+    }
+    return true;
 }
 
 // Pure black inside the side's black-area mask goes to the black plane.
 // Without a readable mask every pure-black pixel of the page does.
 bool RbnType::ExtractK(const char* kValidBmp)
 {
+    xImage mask;
+    const bool masked = LoadKMask(kValidBmp, mask);
+    if (!m_pxImage) {
+        return false;
+    }
+    return m_pxImage->ExtractBlack(masked ? &mask : nullptr, &m_pxImageK);
+}
+
+bool RbnType::LoadKMask(const char* kValidBmp, xImage& mask)
+{
     FILTER_LOG(LOG_LEVEL_DEBUG, "Method ExtractK in, pxImage: %p", static_cast<void*>(m_pxImage.get()));
     if (!m_pxImage) {
         return false;
     }
-    xImage mask;
     if (!kValidBmp || !mask.Load(kValidBmp, CXIMAGE_FORMAT_BMP)) {
         FILTER_LOG(LOG_LEVEL_DEBUG, "Load kValid bitmap failed");
-        return m_pxImage->ExtractBlack(nullptr, &m_pxImageK);
+        return false;
     }
     FitMaskToPage(mask);
     // The black area turns with the page.
     if (m_jobInfo.NeedRotate()) {
         mask.Rotate(180);
     }
-    return m_pxImage->ExtractBlack(&mask, &m_pxImageK);
+    return true;
 }
 
 bool RbnType::GetFormatMask(const std::string& maskPath, xImage& mask)
@@ -317,44 +336,96 @@ void RbnType::KToOutputSize()
 // object logs why.
 void RbnType::ColorTransform()
 {
+    xColourTransform transform;
+    if (OpenColorTransform(transform)) {
+        m_pxImage->ColorTransform(transform);
+    }
+}
+
+bool RbnType::OpenColorTransform(xColourTransform& transform)
+{
     if (!m_jobInfo.UsedCMS()) {
-        return;
+        return false;
     }
     std::string cmsPathIn = m_jobInfo.ConfigFolder() + "sRGB.icc";
     std::string cmsPathOut = m_jobInfo.ConfigFolder() + "cms.icc";
     FILTER_LOG(LOG_LEVEL_DEBUG, "Use cms pathIn:%s, pathOut:%s", cmsPathIn.c_str(), cmsPathOut.c_str());
-    if (!m_pxImage) {
-        return;
+    if (!m_pxImage || m_pxImage->GetBpp() != 24) {
+        return false;
     }
-    RouteCmsMessagesToLog();
-    m_pxImage->ColorTransform(cmsPathIn.c_str(), cmsPathOut.c_str());
+    return transform.Open(cmsPathIn.c_str(), cmsPathOut.c_str());
 }
 
 bool RbnType::ExtractYMC()
+{
+    return ExtractPlanes(nullptr, false, nullptr);
+}
+
+bool RbnType::ExtractPlanes(xImage* kMask, bool takeBlack, const xColourTransform* transform)
 {
     FILTER_LOG(LOG_LEVEL_DEBUG, "Method ExtractYMC in, pxImage: %p", static_cast<void*>(m_pxImage.get()));
     if (!m_pxImage) {
         return false;
     }
-    return m_pxImage->ExtractYMC(&m_pxImageY, &m_pxImageM, &m_pxImageC);
+    if (!takeBlack && !transform) {
+        return m_pxImage->ExtractYMC(&m_pxImageY, &m_pxImageM, &m_pxImageC);
+    }
+    return m_pxImage->ExtractPlanes(kMask, takeBlack ? &m_pxImageK : nullptr, transform, &m_pxImageY, &m_pxImageM,
+                                    &m_pxImageC);
+}
+
+bool RbnType::FoldsPlanePasses(bool withBlack) const
+{
+    if (!m_pxImage || m_pxImage->GetBpp() != 24) {
+        return false;
+    }
+    const uint width = m_pxImage->GetWidth();
+    const uint height = m_pxImage->GetHeight();
+    if (width != m_jobInfo.OutputColorWidth() || height != m_jobInfo.OutputColorHeight()) {
+        return false;
+    }
+    return !withBlack || (m_pxImageK.IsEmpty() && width == m_jobInfo.OutputMonoWidth()
+                          && height == m_jobInfo.OutputMonoHeight());
 }
 
 // Black is taken from the rendered page before scaling and colour
-// management; the colour planes from the scaled, converted page.
+// management; the colour planes from the scaled, converted page. When no
+// step changes a size, the steps log as ever and the pixel work is one
+// pass over the rows.
 void RbnType::CreateFullColorPage()
 {
-    ExtractK(m_jobInfo.KValidMaskPath().c_str());
+    if (!FoldsPlanePasses(true)) {
+        ExtractK(m_jobInfo.KValidMaskPath().c_str());
+        YMCToOutputSize();
+        KToOutputSize();
+        ColorTransform();
+        ExtractYMC();
+        return;
+    }
+    xImage mask;
+    const bool masked = LoadKMask(m_jobInfo.KValidMaskPath().c_str(), mask);
+    // A mask that does not fit the page leaves the black on the page.
+    const bool takeBlack = !masked || (mask.GetBpp() == 8 && mask.GetWidth() == m_pxImage->GetWidth()
+                                       && mask.GetHeight() == m_pxImage->GetHeight());
     YMCToOutputSize();
     KToOutputSize();
-    ColorTransform();
-    ExtractYMC();
+    xColourTransform transform;
+    OpenColorTransform(transform);
+    ExtractPlanes(masked && takeBlack ? &mask : nullptr, takeBlack, &transform);
 }
 
 void RbnType::CreateColorOnlyPage()
 {
+    if (!FoldsPlanePasses(false)) {
+        YMCToOutputSize();
+        ColorTransform();
+        ExtractYMC();
+        return;
+    }
     YMCToOutputSize();
-    ColorTransform();
-    ExtractYMC();
+    xColourTransform transform;
+    OpenColorTransform(transform);
+    ExtractPlanes(nullptr, false, &transform);
 }
 
 void RbnType::CreateSplitAwarePage()

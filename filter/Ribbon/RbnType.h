@@ -96,11 +96,24 @@ protected:
 
     // Preparation steps.
     bool ExtractK(const char* kValidBmp);
+    // The side's black-area mask for the page, upright, at its size and
+    // turned with it; false (and logged) without one.
+    bool LoadKMask(const char* kValidBmp, xImage& mask);
     bool GetFormatMask(const std::string& maskPath, xImage& mask);
     bool YMCToOutputSize();
     void KToOutputSize();
     void ColorTransform();
+    // The job's profiles are logged and, for a 24-bit page, their
+    // transform opened; false without colour management or a transform.
+    bool OpenColorTransform(xColourTransform& transform);
     bool ExtractYMC();
+    // ExtractYMC, after the black plane (with the mask, or none) when
+    // takeBlack and after the conversion when the transform is open, in one
+    // pass over the page's rows.
+    bool ExtractPlanes(xImage* kMask, bool takeBlack, const xColourTransform* transform);
+    // Whether YMCToOutputSize, and with black ExtractK and KToOutputSize,
+    // leave every size as it is, so that the pixel passes fold into one.
+    bool FoldsPlanePasses(bool withBlack) const;
 
     // The preparation flows that the colour ribbons choose from: black
     // extraction, scaling, colour management and colour planes; or colour

@@ -121,6 +121,19 @@ TEST(ImageCentre, DepthsAndZeroSize)
     EXPECT_TRUE(grey.IsEmpty());
 }
 
+std::vector<byte> ReadFileBytes(const std::string& path)
+{
+    std::vector<byte> data;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return data;
+    int c;
+    while ((c = fgetc(f)) != EOF)
+        data.push_back(static_cast<byte>(c));
+    fclose(f);
+    return data;
+}
+
 // Profiles made the way the tests and benchmarks make them: sRGB, and an
 // RGB profile with wider primaries.
 bool SaveProfiles(const TempDir& dir)
@@ -170,6 +183,85 @@ TEST(ImageColourTransform, ConvertsRowsAndClearsPadding)
     Bgr white = GetBgr(img, 1, 0);
     EXPECT_GE(white.b, 250);
     EXPECT_GE(white.r, 250);
+}
+
+// The transform kept for a pair of files converts as a new one would, and
+// a profile file written anew at the same path is read anew.
+TEST(ImageColourTransform, KeptTransformFollowsTheFiles)
+{
+    TempDir dir;
+    ASSERT_TRUE(SaveProfiles(dir));
+    const std::string in = dir.File("sRGB.icc"), out = dir.File("cms.icc");
+    std::mt19937 rng(12);
+    xImage page;
+    page.Create(7, 3, 24);
+    FillRandom(page, rng);
+    xImage first(page), again(page), same(page);
+    ASSERT_TRUE(first.ColorTransform(in.c_str(), out.c_str()));
+    ASSERT_TRUE(again.ColorTransform(in.c_str(), out.c_str()));
+    EXPECT_EQ(Bytes(again), Bytes(first));
+
+    // The output profile becomes sRGB: the conversion is next to none.
+    ASSERT_TRUE(WriteFile(out, ReadFileBytes(in)));
+    ASSERT_TRUE(same.ColorTransform(in.c_str(), out.c_str()));
+    EXPECT_NE(Bytes(same), Bytes(first));
+    for (uint y = 0; y < 3; ++y)
+        for (uint x = 0; x < 7; ++x)
+            EXPECT_NEAR(GetBgr(same, x, y).r, GetBgr(page, x, y).r, 1);
+}
+
+// The folded passes give the bytes of the passes one after the other: the
+// swap then the flip, and the black plane, the conversion and the colour
+// planes, with and without a mask, at widths with and without padding.
+TEST(ImageColourTransform, FoldedPassesGiveTheSameBytes)
+{
+    TempDir dir;
+    ASSERT_TRUE(SaveProfiles(dir));
+    const std::string in = dir.File("sRGB.icc"), out = dir.File("cms.icc");
+    std::mt19937 rng(13);
+    for (uint w : {5u, 16u, 37u}) {
+        for (uint h : {1u, 4u, 7u}) {
+            xImage page;
+            page.Create(w, h, 24);
+            FillRandom(page, rng);
+            for (uint y = 0; y < h; ++y)
+                for (uint x = 0; x < w; x += 3)
+                    SetBgr(page, x, y, Bgr{0, 0, 0});
+
+            xImage apart(page), folded(page);
+            apart.ConvertRgbAndBgr();
+            apart.FlipVertical();
+            folded.ConvertRgbAndBgrFlipped();
+            EXPECT_EQ(Bytes(folded), Bytes(apart)) << w << " x " << h;
+
+            xImage mask;
+            mask.Create(w, h, 8);
+            for (uint y = 0; y < h; ++y)
+                for (uint x = 0; x < w; ++x)
+                    mask.GetScanLine(static_cast<int>(y))[x] = rng() % 2 ? 0 : 255;
+            for (bool masked : {false, true}) {
+                for (bool convert : {false, true}) {
+                    xImage a(page), b(page);
+                    xImage ak, ay, am, ac, bk, by, bm, bc;
+                    ASSERT_TRUE(a.ExtractBlack(masked ? &mask : nullptr, &ak));
+                    if (convert) {
+                        ASSERT_TRUE(a.ColorTransform(in.c_str(), out.c_str()));
+                    }
+                    ASSERT_TRUE(a.ExtractYMC(&ay, &am, &ac));
+                    xColourTransform transform;
+                    ASSERT_TRUE(!convert || transform.Open(in.c_str(), out.c_str()));
+                    ASSERT_TRUE(b.ExtractPlanes(masked ? &mask : nullptr, &bk, &transform, &by, &bm, &bc));
+                    const std::string what = std::to_string(w) + " x " + std::to_string(h) +
+                                             (masked ? " masked" : "") + (convert ? " converted" : "");
+                    EXPECT_EQ(Bytes(b), Bytes(a)) << what;
+                    EXPECT_EQ(Bytes(bk), Bytes(ak)) << what;
+                    EXPECT_EQ(Bytes(by), Bytes(ay)) << what;
+                    EXPECT_EQ(Bytes(bm), Bytes(am)) << what;
+                    EXPECT_EQ(Bytes(bc), Bytes(ac)) << what;
+                }
+            }
+        }
+    }
 }
 
 TEST(ImageColourTransform, Refusals)
