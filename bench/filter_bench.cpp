@@ -55,6 +55,7 @@
 #include <vector>
 
 #include "RasterWriter.h"
+#include "SimPrinter.h"
 
 #ifndef TARVO_FILTER_PROGRAM
 #error "TARVO_FILTER_PROGRAM must name the built filter"
@@ -182,22 +183,6 @@ bool MakeStream(const Model& m, PageStream& s)
         return false;
     }
     s.pageLen = expected;
-    return true;
-}
-
-bool WriteAll(int fd, const uint8_t* p, size_t n)
-{
-    while (n > 0) {
-        const ssize_t w = write(fd, p, n);
-        if (w < 0 && errno == EINTR) {
-            continue;
-        }
-        if (w <= 0) {
-            return false;
-        }
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
     return true;
 }
 
@@ -367,9 +352,9 @@ Usage RunJob(Spawner& spawner, size_t model, const PageStream& s, unsigned cards
     const bool begun = spawner.Begin(model, pipeFd[0]);
     close(pipeFd[0]);
     const int out = pipeFd[1];
-    bool ok = begun && WriteAll(out, s.bytes.data(), 4);
+    bool ok = begun && sim::WriteAll(out, s.bytes.data(), 4);
     for (unsigned p = 0; ok && p < 2 * cards; ++p) {
-        ok = WriteAll(out, s.bytes.data() + 4 + (p % s.pages) * s.pageLen, s.pageLen);
+        ok = sim::WriteAll(out, s.bytes.data() + 4 + (p % s.pages) * s.pageLen, s.pageLen);
     }
     close(out);
     if (!begun) {

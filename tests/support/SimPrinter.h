@@ -170,6 +170,9 @@ private:
 
 std::string ReadFile(const std::string& path);
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
+// Writes every byte to the descriptor, resuming after a signal; false when
+// a write fails.
+bool WriteAll(int fd, const uint8_t* p, size_t len);
 
 } // namespace sim
 

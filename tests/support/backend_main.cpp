@@ -86,22 +86,6 @@ bool ParseUri(const char* uri, Setup& setup)
     return true;
 }
 
-bool WriteAll(int fd, const uint8_t* p, size_t len)
-{
-    while (len > 0) {
-        const ssize_t n = write(fd, p, len);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        p += n;
-        len -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -139,7 +123,7 @@ int main(int argc, char** argv)
             break;
         }
         // Store first, so that a test sees every command that was answered.
-        WriteAll(store, chunk.data(), static_cast<size_t>(n));
+        sim::WriteAll(store, chunk.data(), static_cast<size_t>(n));
         const size_t before = decoder.Commands().size();
         decoder.Feed(chunk.data(), static_cast<size_t>(n));
         for (size_t k = before; k < decoder.Commands().size() && !setup.silent; ++k) {
