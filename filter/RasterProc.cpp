@@ -80,25 +80,43 @@ RasterProc::~RasterProc()
     log4z::ILog4zManager::getInstance()->stop();
 }
 
+// A step that runs out of memory fails with a logged reason; the job then
+// ends as a failed job instead of the filter ending with an exception.
+template <class Step>
+bool RasterProc::Guarded(Step step)
+{
+    try {
+        return step();
+    } catch (const std::bad_alloc&) {
+        // What the step held is given back by now.
+        if (m_page > 0) {
+            FILTER_LOG(LOG_LEVEL_ERROR, "No memory for page %d.", m_page);
+        } else {
+            FILTER_LOG(LOG_LEVEL_ERROR, "No memory to start the job.");
+        }
+        return false;
+    }
+}
+
 bool RasterProc::Process()
 {
-    bool goOn = StartDoc();
+    bool goOn = Guarded([this] { return StartDoc(); });
     m_isDocStarted = goOn;
     bool result = false;
     // A failed start of document still takes one page header when the
     // raster stream is open: the tests come in this order.
     while (!IsCancelled() && m_ras && cupsRasterReadHeader2(m_ras, &m_header) && goOn) {
-        if (!StartPage()) {
+        if (!Guarded([this] { return StartPage(); })) {
             result = false;
             m_isPageFailed = true;
             break;
         }
-        goOn = PageProc();
+        goOn = Guarded([this] { return PageProc(); });
         if (!goOn) {
             *s_Cancel = 1;
             m_isPageFailed = true;
         }
-        result = EndPage();
+        result = Guarded([this] { return EndPage(); });
         if (!result) {
             *s_Cancel = 1;
             m_isPageFailed = true;
@@ -107,7 +125,13 @@ bool RasterProc::Process()
                    m_page);
     }
     result = result && goOn;
-    EndDoc();
+    if (!Guarded([this] {
+            EndDoc();
+            return true;
+        })) {
+        m_isLoneFrontFailed = true;
+        CloseInput();
+    }
     FILTER_LOG(LOG_LEVEL_DEBUG, "EndDoc out and finish job");
     return result;
 }
@@ -330,8 +354,18 @@ std::unique_ptr<xImage> RasterProc::CreatePageImage()
         return nullptr;
     }
     const unsigned size = m_header.cupsBytesPerLine * m_header.cupsHeight;
-    std::unique_ptr<xImage> pPage(new (std::nothrow) xImage());
-    if (pPage && pPage->CreateToFill(m_header.cupsWidth, m_header.cupsHeight, m_header.cupsBitsPerPixel)) {
+    try {
+        return ReadPageImage(size);
+    } catch (const std::bad_alloc&) {
+        FILTER_LOG(LOG_LEVEL_ERROR, "No memory for a page of %u bytes.", size);
+        return nullptr;
+    }
+}
+
+std::unique_ptr<xImage> RasterProc::ReadPageImage(unsigned size)
+{
+    std::unique_ptr<xImage> pPage(new xImage());
+    if (pPage->CreateToFill(m_header.cupsWidth, m_header.cupsHeight, m_header.cupsBitsPerPixel)) {
         const unsigned line = m_header.cupsBytesPerLine;
         bool read = true;
         if (pPage->GetPitch() == line) {
@@ -349,19 +383,18 @@ std::unique_ptr<xImage> RasterProc::CreatePageImage()
     }
     pPage.reset();
     // No image of that size: the page is read as it comes, and refused.
-    byte* pBuf = new (std::nothrow) byte[size]();
+    std::unique_ptr<byte[]> pBuf(new (std::nothrow) byte[size]());
     if (!pBuf) {
         FILTER_LOG(LOG_LEVEL_ERROR, "No memory for a page of %u bytes.", size);
         return nullptr;
     }
-    if (cupsRasterReadPixels(m_ras, pBuf, size) != size) {
+    if (cupsRasterReadPixels(m_ras, pBuf.get(), size) != size) {
         FILTER_LOG(LOG_LEVEL_ERROR, "cupsRasterReadPixels error.");
-        freeMem(&pBuf);
         return nullptr;
     }
-    std::unique_ptr<xImage> pImage(new xImage(pBuf, m_header.cupsBytesPerLine, m_header.cupsWidth,
+    std::unique_ptr<xImage> pImage(new xImage(pBuf.get(), m_header.cupsBytesPerLine, m_header.cupsWidth,
                                               m_header.cupsHeight, m_header.cupsBitsPerPixel));
-    freeMem(&pBuf);
+    pBuf.reset();
     if (pImage->IsEmpty()) {
         FILTER_LOG(LOG_LEVEL_ERROR, "No memory for the page image.");
         return nullptr;
@@ -401,9 +434,10 @@ bool RasterProc::EndPage()
         m_pPrinter.reset();
         FILTER_LOG(LOG_LEVEL_DEBUG, "EndPage Delete printer instance.");
     }
-    // A complete card goes to the printer now, not with the next one.
-    if (cardEnd) {
-        fflush(stdout);
+    // A complete card goes to the printer now, not with the next one; bytes
+    // that do not get there fail this card.
+    if (cardEnd && !m_pCmdHandler->flushOutput()) {
+        return false;
     }
     if (m_jobInfo.Bidirection()) {
         if (IsCancelled()) {
@@ -431,8 +465,9 @@ void RasterProc::EndDoc()
         if (!m_pPrinter->PrintSimplex()) {
             m_isLoneFrontFailed = true;
         }
-        fflush(stdout);
-        if (m_jobInfo.Bidirection()) {
+        if (!m_pCmdHandler->flushOutput()) {
+            m_isLoneFrontFailed = true;
+        } else if (m_jobInfo.Bidirection()) {
             m_statHandler.Check();
         }
     }

@@ -41,6 +41,11 @@ public:
 private:
     RasterProc(int argc, char** argv);
 
+    // Runs one step of the job; false when the step fails or runs out of
+    // memory, which is logged.
+    template <class Step>
+    bool Guarded(Step step);
+
     bool StartDoc();
     bool StartPage();
     bool PageProc();
@@ -55,6 +60,7 @@ private:
     // The page's pixels as an image of its own; null when the page cannot
     // be taken.
     std::unique_ptr<xImage> CreatePageImage();
+    std::unique_ptr<xImage> ReadPageImage(unsigned size);
     // Whether the page header describes a page this filter can take,
     // before any buffer is sized from it.
     bool CheckPageHeader();

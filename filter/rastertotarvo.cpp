@@ -8,11 +8,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include <cups/cups.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "Image/PixelBuffer.h"
 #include "Log/log4z.h"
 #include "RasterProc.h"
 
@@ -44,6 +46,15 @@ void HoldBackChannel()
     }
 }
 
+// Any allocation that finds no memory first has the spare pixel storage
+// given back and is tried again; only then does it fail.
+void ReleaseSpareOrFail()
+{
+    if (!PixelBuffer::ReleaseSpare()) {
+        throw std::bad_alloc();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -53,6 +64,7 @@ int main(int argc, char** argv)
 
     Canceled = 0;
     Terminated = 0;
+    std::set_new_handler(ReleaseSpareOrFail);
 
     struct sigaction action;
     memset(&action, 0, sizeof(action));
@@ -67,8 +79,14 @@ int main(int argc, char** argv)
         FILTER_LOG(LOG_LEVEL_DEBUG, "Create RasterProc instance failed!!");
         return 1;
     }
-    proc->Process();
-    int status = proc->JobFailed() ? 1 : 0;
+    int status = 1;
+    try {
+        proc->Process();
+        status = proc->JobFailed() ? 1 : 0;
+    } catch (const std::bad_alloc&) {
+        // Memory ran out even for the log line of a failed step.
+        status = 1;
+    }
     delete proc;
     // What is still buffered belongs to the last card.
     if (fflush(stdout) != 0 || ferror(stdout)) {

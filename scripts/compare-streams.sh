@@ -3,8 +3,9 @@
 # sent and logged, job by job: every model x ribbon type x one or two
 # sides, and the options that change a page's road (colour management,
 # black only, split ribbon, halftone, turning, panel resolutions, two-way
-# jobs, second transfer, erase patterns, layers), with and without the
-# model folders' masks and profiles.
+# jobs, second transfer, erase patterns, layers), pages with padded rows
+# and jobs whose pages differ in size, with and without the model folders'
+# masks and profiles.
 #
 #     ./scripts/compare-streams.sh [REV | OLD-FILTER-PROGRAM]
 #
@@ -63,6 +64,28 @@ mkdir -p "$run/in" "$run/old" "$run/new" "$run/logs"
 "$fixtures" raster "$run/in/p600.ras" 1324 2112 600 2 3
 "$fixtures" raster "$run/in/p600x1.ras" 1324 2112 600 1 7
 "$fixtures" raster "$run/in/p300at600.ras" 1312 2032 600 2 4
+# Pages whose rows carry padding, and jobs whose pages differ in size (a
+# raster stream is its pages after one sync word).
+"$fixtures" raster "$run/in/p655.ras" 655 1016 300 2 8
+"$fixtures" raster "$run/in/p657.ras" 657 1016 300 2 9
+"$fixtures" raster "$run/in/p1325.ras" 1325 2112 600 2 10
+mixed() {
+    out=$1
+    shift
+    : > "$out"
+    n=0
+    for size in "$@"; do
+        n=$((n + 1))
+        IFS=x read -r w h dpi <<SIZE
+$size
+SIZE
+        "$fixtures" raster "$out.$n" "$w" "$h" "$dpi" 1 $((20 + n))
+        if [ "$n" -eq 1 ]; then cat "$out.$n" >> "$out"; else tail -c +5 "$out.$n" >> "$out"; fi
+        rm -f "$out.$n"
+    done
+}
+mixed "$run/in/mixed300.ras" 656x1016x300 1312x2032x600 648x1016x300 700x1100x300
+mixed "$run/in/mixed600.ras" 1324x2112x600 1312x2032x600 1325x2100x600 1400x2200x600
 
 # Model folders with masks and profiles ("full") and without any ("bare").
 icc=/usr/share/color/icc/ghostscript
@@ -135,6 +158,20 @@ for model in Tavik Zandor Pelvar Brival Ulvana Quessa; do
     if [ "$raster" = p300.ras ]; then
         case_line "$model-three-pages" "$model" "$ppd" p300x3.ras 0 full "DualSidePrinting=Duplex"
     fi
+done
+# Padded rows and pages of different sizes.
+for model in Tavik Quessa Morlen Brival; do
+    lower=$(echo "$model" | tr 'A-Z' 'a-z')
+    case $model in
+        Brival) padded=p1325.ras mixed=mixed600.ras ;;
+        *) padded="p655.ras p657.ras" mixed=mixed300.ras ;;
+    esac
+    for raster in $padded; do
+        case_line "$model-padded-${raster%.ras}" "$model" "$top/ppd/$lower.ppd" "$raster" 0 full \
+            "DualSidePrinting=Duplex CMS=True"
+    done
+    case_line "$model-mixed" "$model" "$top/ppd/$lower.ppd" "$mixed" 0 full "DualSidePrinting=Duplex CMS=True"
+    case_line "$model-mixed-simplex" "$model" "$top/ppd/$lower.ppd" "$mixed" 0 full "Rotation=Front"
 done
 # 600-dpi pages on the 300-dpi models, and ribbon types without a class.
 for model in Tavik Quessa; do

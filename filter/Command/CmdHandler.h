@@ -20,6 +20,10 @@ public:
     CmdHandler(const CmdHandler&) = delete;
     CmdHandler& operator=(const CmdHandler&) = delete;
 
+    // Sends what standard output holds; false, logged as a failed send, when
+    // the bytes did not all go out.
+    bool flushOutput();
+
     // Reads one answer into pBuf; len goes in as the room and comes back as
     // the number of bytes read.
     bool recvData(byte* pBuf, int& len);
@@ -64,7 +68,6 @@ private:
     // Writes a whole command; on a framed model a frame gets its number first.
     bool sendCommand(Cmd& cmd);
     bool readAnswer(bool written, bool read);
-    bool flushOutput();
     bool recvPiece(byte* pBuf, int& len, double deadline);
     bool sendTextCommand(const Cmd& cmd);
     bool sendTextBitmap(const byte* head, const byte* pBitmap, int32_t size);

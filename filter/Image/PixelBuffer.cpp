@@ -1,7 +1,10 @@
 #include "Image/PixelBuffer.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace {
@@ -29,9 +32,15 @@ SpareStore& Store()
     return *s_store;
 }
 
+// Made when the program starts, so that a buffer released when memory has
+// run out never needs memory for the store itself.
+const bool s_storeMade = (Store(), true);
+
 void Keep(std::vector<byte>& data)
 {
-    if (data.capacity() < kKeptMin) {
+    // Small storage, and storage larger than the whole store, goes back to
+    // the allocator; neither makes the store give up what it keeps.
+    if (data.capacity() < kKeptMin || data.capacity() > kKeptMax) {
         std::vector<byte>().swap(data);
         return;
     }
@@ -45,9 +54,26 @@ void Keep(std::vector<byte>& data)
     }
 }
 
+// Gives every kept buffer back to the allocator, and the allocator's free
+// memory back to the system; false when nothing was kept.
+bool DropSpare()
+{
+    SpareStore& store = Store();
+    if (store.spare.empty())
+        return false;
+    for (std::vector<byte>& data : store.spare)
+        std::vector<byte>().swap(data);
+    store.spare.clear();
+    store.bytes = 0;
+    malloc_trim(0);
+    return true;
+}
+
 // Storage of n bytes: the smallest spare one that holds n bytes and is
 // not more than four times as large, of unspecified content, or else new
-// storage, zero-filled (zeroed tells which).
+// storage, zero-filled (zeroed tells which). When new storage cannot be
+// had, the store gives back what it keeps and new storage is tried once
+// more; std::bad_alloc when that fails too.
 std::vector<byte> Take(size_t n, bool& zeroed)
 {
     zeroed = true;
@@ -68,11 +94,27 @@ std::vector<byte> Take(size_t n, bool& zeroed)
         }
     }
     // Shrinking keeps the bytes as they are; only growth writes zeros.
-    data.resize(n);
+    try {
+        data.resize(n);
+    } catch (const std::bad_alloc&) {
+        std::vector<byte>().swap(data);
+        DropSpare();
+        data.resize(n);
+    }
     return data;
 }
 
 } // namespace
+
+PixelBuffer::PixelBuffer(PixelBuffer&& other) noexcept
+    : width(other.width), height(other.height), bpp(other.bpp), pitch(other.pitch), data(std::move(other.data)),
+      palette(std::move(other.palette)), alpha(std::move(other.alpha))
+{
+    other.width = other.height = other.bpp = other.pitch = 0;
+    other.data.clear();
+    other.palette.clear();
+    other.alpha.clear();
+}
 
 PixelBuffer& PixelBuffer::operator=(PixelBuffer&& other) noexcept
 {
@@ -93,6 +135,11 @@ PixelBuffer& PixelBuffer::operator=(PixelBuffer&& other) noexcept
 PixelBuffer::~PixelBuffer()
 {
     Keep(data);
+}
+
+bool PixelBuffer::ReleaseSpare()
+{
+    return DropSpare();
 }
 
 bool PixelBuffer::SizeAllowed(uint64_t w, uint64_t h, uint depth)

@@ -38,7 +38,8 @@ struct PixelBuffer {
 
     PixelBuffer() = default;
     PixelBuffer(const PixelBuffer&) = default;
-    PixelBuffer(PixelBuffer&&) = default;
+    // A moved-from buffer is empty: no pixels, no size.
+    PixelBuffer(PixelBuffer&& other) noexcept;
     PixelBuffer& operator=(const PixelBuffer&) = default;
     PixelBuffer& operator=(PixelBuffer&& other) noexcept;
     ~PixelBuffer();
@@ -60,8 +61,14 @@ struct PixelBuffer {
     // True when an image of that size fits under the limit.
     static bool SizeAllowed(uint64_t width, uint64_t height, uint bpp);
 
+    // Gives the spare storage of the process back to the allocator; false
+    // when there was none.
+    static bool ReleaseSpare();
+
     // A zero-filled image of exactly 1, 4, 8 or 24 bits with the grey
-    // palette; false (and empty) for a zero or oversized image.
+    // palette; false (and empty) for a zero or oversized image. Storage
+    // that cannot be had, even after the spare storage was given back,
+    // throws std::bad_alloc.
     bool Create(uint width, uint height, uint bpp);
     // The same for a caller that writes every pixel byte of every row of an
     // 8 or 24-bit image itself: only the padding after each row's pixels is

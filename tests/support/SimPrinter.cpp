@@ -279,6 +279,12 @@ Printer& Printer::SaveStream(const std::string& path)
     return *this;
 }
 
+Printer& Printer::OutputFile(const std::string& path)
+{
+    m_outputPath = path;
+    return *this;
+}
+
 Printer& Printer::Input(const std::string& path)
 {
     m_inputPath = path;
@@ -368,6 +374,21 @@ Result Printer::Execute(const std::function<void()>& childBody)
     }
     const std::string input = m_inputPath.empty() ? "/dev/null" : m_inputPath;
     const int inFd = open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fileFd = m_outputPath.empty() ? -1 : open(m_outputPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    struct stat fileStat;
+    const off_t fileStart = fileFd >= 0 && fstat(fileFd, &fileStat) == 0 ? fileStat.st_size : 0;
+    if (!m_outputPath.empty() && fileFd < 0) {
+        close(out[0]);
+        close(out[1]);
+        if (bc[0] >= 0) {
+            close(bc[0]);
+            close(bc[1]);
+        }
+        if (inFd >= 0) {
+            close(inFd);
+        }
+        return result;
+    }
     const char* logFolder = m_logFolder.empty() ? nullptr : m_logFolder.c_str();
     // The bind mount needs its mount point. Made only in a /tmp of our own:
     // the machine's log folder belongs to the jobs of the print server.
@@ -392,7 +413,7 @@ Result Printer::Execute(const std::function<void()>& childBody)
         if (bc[0] >= 0) {
             close(bc[0]);
         }
-        const int o = fcntl(out[1], F_DUPFD, 10);
+        const int o = fcntl(fileFd >= 0 ? fileFd : out[1], F_DUPFD, 10);
         const int b = bc[1] >= 0 ? fcntl(bc[1], F_DUPFD, 10) : -1;
         const int i = inFd >= 0 ? fcntl(inFd, F_DUPFD, 10) : -1;
         if (i >= 0) {
@@ -427,6 +448,9 @@ Result Printer::Execute(const std::function<void()>& childBody)
     if (inFd >= 0) {
         close(inFd);
     }
+    if (fileFd >= 0) {
+        close(fileFd);
+    }
     if (pid < 0) {
         close(out[0]);
         if (bc[0] >= 0) {
@@ -438,6 +462,11 @@ Result Printer::Execute(const std::function<void()>& childBody)
         m_started(pid);
     }
     int outFd = out[0];
+    // Nothing comes through the pipe when the stream goes to a file.
+    if (!m_outputPath.empty()) {
+        close(outFd);
+        outFd = -1;
+    }
     int bcFd = bc[0];
     if (m_closedBackChannel && bcFd >= 0) {
         close(bcFd);
@@ -561,7 +590,6 @@ Result Printer::Execute(const std::function<void()>& childBody)
             outFd = -1;
         }
     }
-    decoder.Finish();
 
     // Wait for the program to end; answers still due keep going out.
     int status = 0;
@@ -591,6 +619,14 @@ Result Printer::Execute(const std::function<void()>& childBody)
     } else if (WIFSIGNALED(status)) {
         result.termSignal = WTERMSIG(status);
     }
+    if (!m_outputPath.empty()) {
+        const std::string all = ReadFile(m_outputPath);
+        if (all.size() > static_cast<size_t>(fileStart)) {
+            result.stream.assign(all.begin() + fileStart, all.end());
+            decoder.Feed(result.stream.data(), result.stream.size());
+        }
+    }
+    decoder.Finish();
     result.seconds = Now() - start;
     result.commands = std::move(decoder.Commands());
     if (!m_savePath.empty()) {

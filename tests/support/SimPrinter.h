@@ -107,6 +107,11 @@ public:
     Printer& OnStart(std::function<void(pid_t)> started);
     // Writes the whole stream to this file when the run ends.
     Printer& SaveStream(const std::string& path);
+    // Standard output of the program goes to this file, opened for
+    // appending, instead of to the printer, as to a backend that writes a
+    // device or a disk: nothing is answered, and the stream is what the
+    // file gained, read when the program has ended.
+    Printer& OutputFile(const std::string& path);
     // Standard input of the program (default /dev/null).
     Printer& Input(const std::string& path);
     // The program is killed after this many seconds (default 60).
@@ -141,6 +146,7 @@ private:
     std::vector<std::pair<double, int>> m_timedSignals;
     std::string m_savePath;
     std::string m_inputPath;
+    std::string m_outputPath;
     std::string m_logFolder;
     double m_timeLimit = 60.0;
 };
