@@ -1,4 +1,5 @@
 #include "Image/PixelRows.h"
+#include "Image/PixelRowsTesting.h"
 
 #include <cstddef>
 
@@ -75,10 +76,12 @@ struct ShuffleMasks {
 
 constexpr ShuffleMasks kMasks;
 
-bool HasSsse3()
+// Whether the passes take the SSSE3 blocks: asked of the processor once;
+// only the tests change it (PixelRowsTesting.h).
+bool& UseSsse3()
 {
-    static const bool s_has = __builtin_cpu_supports("ssse3");
-    return s_has;
+    static bool s_use = __builtin_cpu_supports("ssse3");
+    return s_use;
 }
 
 __attribute__((target("ssse3"))) inline __m128i Mask(const signed char (&m)[16])
@@ -165,11 +168,33 @@ __attribute__((target("ssse3"))) size_t SplitYmcSsse3(const byte* row, size_t wi
 
 } // namespace
 
+namespace testonly {
+
+bool Ssse3Available()
+{
+#ifdef TARVO_ROWS_SSSE3
+    return __builtin_cpu_supports("ssse3");
+#else
+    return false;
+#endif
+}
+
+void ForcePlain(bool plain)
+{
+#ifdef TARVO_ROWS_SSSE3
+    UseSsse3() = !plain && Ssse3Available();
+#else
+    (void)plain;
+#endif
+}
+
+} // namespace testonly
+
 void SwapRedBlue(byte* row, uint width)
 {
     size_t x = 0;
 #ifdef TARVO_ROWS_SSSE3
-    if (HasSsse3())
+    if (UseSsse3())
         x = SwapRedBlueSsse3(row, width);
 #endif
     SwapRedBluePlain(row + 3 * x, width - x);
@@ -179,7 +204,7 @@ void TakeBlack(byte* row, uint width, const byte* mask, byte maskBlack, byte* bl
 {
     size_t x = 0;
 #ifdef TARVO_ROWS_SSSE3
-    if (HasSsse3())
+    if (UseSsse3())
         x = TakeBlackSsse3(row, width, mask, maskBlack, black);
 #endif
     TakeBlackPlain(row + 3 * x, width - x, mask ? mask + x : nullptr, maskBlack, black + x);
@@ -189,7 +214,7 @@ void SplitYmc(const byte* row, uint width, byte* yellow, byte* magenta, byte* cy
 {
     size_t x = 0;
 #ifdef TARVO_ROWS_SSSE3
-    if (HasSsse3())
+    if (UseSsse3())
         x = SplitYmcSsse3(row, width, yellow, magenta, cyan);
 #endif
     SplitYmcPlain(row + 3 * x, width - x, yellow + x, magenta + x, cyan + x);

@@ -1,7 +1,13 @@
 // The printer models, one row each: every fact about a model that the
 // filter acts on, read by every layer and by the tests. A new model is its
 // enumerator in Job/JobEnums.h, one row of the table and its PPD row in
-// ppd/generate.sh.
+// ppd/generate.sh, and its entry in the lists of the build and the install
+// test: data/CMakeLists.txt (the model folders, and TARVO_ERASE_SIZES for a
+// rewritable model), tool/CMakeLists.txt (the tool's settings,
+// TARVO_TOOL_MODELS) and tests/install/install_test.cpp (MODELS,
+// TOOL_SETTINGS, and the erase bitmaps' width for a rewritable model). The
+// model table test checks the lists against the rows; the install test
+// checks the erase widths against what was installed.
 //
 // Plain facts only, so that the command handler and the ribbons can read a
 // row without knowing the layers above them: the card printer and renderer

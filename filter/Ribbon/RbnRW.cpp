@@ -21,7 +21,8 @@ const char* const kEraseMasks[] = {
 } // namespace
 
 RbnRW::RbnRW(const JobInfo& jobInfo, xImage* pxImage)
-    : RbnType(jobInfo, pxImage), m_width(ModelOf(jobInfo.Printer()).width)
+    : RbnType(jobInfo, pxImage), m_width(ModelOf(jobInfo.Printer()).width),
+      m_height(ModelOf(jobInfo.Printer()).height)
 {
 }
 
@@ -42,8 +43,8 @@ void RbnRW::CreatePage()
 {
     const halftone tone = m_jobInfo.Halftone();
     if (m_pxImage) {
-        if (m_pxImage->GetWidth() != m_width || m_pxImage->GetHeight() != kBitmapHeight) {
-            m_pxImage->Resample(m_width, kBitmapHeight, IM_LANCZOS);
+        if (m_pxImage->GetWidth() != m_width || m_pxImage->GetHeight() != m_height) {
+            m_pxImage->Resample(m_width, m_height, IM_LANCZOS);
         }
         m_pxImage->Invert();
         m_pxImage->Dither(tone);
@@ -68,7 +69,7 @@ void RbnRW::CreateEraseMask()
 void RbnRW::FormatEraseMask(const std::string& eraseMask)
 {
     if (!m_xImageErase.Load(eraseMask.c_str(), CXIMAGE_FORMAT_BMP)) {
-        m_xImageErase.Create(m_width, kBitmapHeight, 1);
+        m_xImageErase.Create(m_width, m_height, 1);
         const bool created = !m_xImageErase.IsEmpty();
         FILTER_LOG(LOG_LEVEL_DEBUG, "Load EraseMask failed, Create: %d", created ? 1 : 0);
         if (created) {
@@ -80,8 +81,8 @@ void RbnRW::FormatEraseMask(const std::string& eraseMask)
     }
     // A BMP holds its bottom row first.
     m_xImageErase.FlipVertical();
-    if (m_xImageErase.GetWidth() != m_width || m_xImageErase.GetHeight() != kBitmapHeight) {
-        m_xImageErase.Resample(m_width, kBitmapHeight, IM_BOX);
+    if (m_xImageErase.GetWidth() != m_width || m_xImageErase.GetHeight() != m_height) {
+        m_xImageErase.Resample(m_width, m_height, IM_BOX);
         m_xImageErase.Thresdhold(55);
     } else if (m_xImageErase.GetBpp() != 1) {
         // A deeper mask of the right size still has to become 1 bit.
@@ -102,7 +103,7 @@ void RbnRW::ExtractBitmaps()
 
 size_t RbnRW::BitmapSize() const
 {
-    return static_cast<size_t>((m_width + 7) / 8) * kBitmapHeight;
+    return static_cast<size_t>((m_width + 7) / 8) * m_height;
 }
 
 // A bitmap of any other size would be read by the printer as something

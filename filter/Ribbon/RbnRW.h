@@ -11,9 +11,6 @@
 
 class RbnRW : public RbnType {
 public:
-    // Rows of every rewritable bitmap.
-    static const uint kBitmapHeight = 1016;
-
     RbnRW(const JobInfo& jobInfo, xImage* pxImage);
     ~RbnRW() override;
 
@@ -45,7 +42,9 @@ protected:
     xImage m_xImageErase;
     std::vector<byte> m_image;
     std::vector<byte> m_erase;
+    // The bitmap's size in dots, the model's standard card.
     uint m_width;
+    uint m_height;
 };
 
 #endif

@@ -47,7 +47,7 @@ void RbnRW2::CreateEraseMask()
 {
     const std::string path = EraseMaskPath();
     FILTER_LOG(LOG_LEVEL_DEBUG, "EraseMask is %s", path.c_str());
-    LoadAndFormatMask(path, &m_xImageErase, m_width, kBitmapHeight, m_jobInfo.QuessaHorOffsetOfErasable(),
+    LoadAndFormatMask(path, &m_xImageErase, m_width, m_height, m_jobInfo.QuessaHorOffsetOfErasable(),
                       m_jobInfo.QuessaVerOffsetOfErasable());
     const byte white = m_xImageErase.GetColorType() == FIC_MINISBLACK ? 255 : 0;
     m_xImageErase.EnlargeWhite(m_jobInfo.QuessaMarginOfErasable(), white);
@@ -72,7 +72,7 @@ bool RbnRW2::PrintBitmap(const char* colorCode, const std::vector<byte>& bitmap)
     if (!m_pCmdHandler) {
         return false;
     }
-    return m_pCmdHandler->wrColor(colorCode, static_cast<uint16_t>(m_width), static_cast<uint16_t>(kBitmapHeight), 0,
+    return m_pCmdHandler->wrColor(colorCode, static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height), 0,
                                   RBN_RW, bitmap.data(), bitmap.size(), m_jobInfo.Bidirection(),
                                   PRINT_TYPE_NORMAL, PRINT_SIDE_AUTO);
 }

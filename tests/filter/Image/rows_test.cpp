@@ -1,14 +1,17 @@
-// The row passes give the bytes of their per-pixel rules at every width,
-// the sixteen-pixel blocks and the pixels after the last block alike; and
-// storage that images hand back comes out cleared as asked.
+// The row passes give the bytes of their per-pixel rules at every width, on
+// the plain path and on the SSSE3 one (its sixteen-pixel blocks and the
+// pixels after the last block alike); and storage that images hand back
+// comes out cleared as asked.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <vector>
 
 #include "Image/PixelRows.h"
+#include "Image/PixelRowsTesting.h"
 #include "Image/ximage.h"
 
 namespace {
@@ -24,7 +27,33 @@ std::vector<byte> Row(uint width, std::mt19937& rng)
 
 const uint kWidths[] = {0, 1, 5, 15, 16, 17, 31, 32, 33, 47, 48, 49, 100, 656};
 
-TEST(PixelRows, SwapRedBlue)
+// The path the passes take. On a processor with SSSE3 the plain path alone
+// would otherwise only ever see the last few pixels of a row.
+enum class Path { Plain, Ssse3 };
+
+void PrintTo(Path path, std::ostream* os)
+{
+    *os << (path == Path::Plain ? "plain" : "SSSE3");
+}
+
+class PixelRows : public ::testing::TestWithParam<Path> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Path::Ssse3 && !pixelrows::testonly::Ssse3Available()) {
+            GTEST_SKIP() << "no SSSE3 on this processor: the plain path alone runs";
+        }
+        pixelrows::testonly::ForcePlain(GetParam() == Path::Plain);
+    }
+    void TearDown() override { pixelrows::testonly::ForcePlain(false); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, PixelRows, ::testing::Values(Path::Plain, Path::Ssse3),
+                         [](const ::testing::TestParamInfo<Path>& info) {
+                             return info.param == Path::Plain ? "Plain" : "Ssse3";
+                         });
+
+TEST_P(PixelRows, SwapRedBlue)
 {
     std::mt19937 rng(7);
     for (uint w : kWidths) {
@@ -37,7 +66,7 @@ TEST(PixelRows, SwapRedBlue)
     }
 }
 
-TEST(PixelRows, SplitYmc)
+TEST_P(PixelRows, SplitYmc)
 {
     std::mt19937 rng(8);
     for (uint w : kWidths) {
@@ -53,7 +82,7 @@ TEST(PixelRows, SplitYmc)
 
 // Without a mask, with a mask whose black is 0 and with one whose black is
 // 255: only a black pixel under the mask's black moves to the plane.
-TEST(PixelRows, TakeBlack)
+TEST_P(PixelRows, TakeBlack)
 {
     std::mt19937 rng(9);
     for (int maskCase = 0; maskCase < 3; ++maskCase) {
