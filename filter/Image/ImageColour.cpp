@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -64,40 +66,33 @@ struct FileStamp {
 // costs more than converting a page: the last transform built is kept for
 // the same two files. One that failed, or that Little CMS had something to
 // say about, is built again each time, so that its log lines come again.
+// Every handle shares the transform it is given, so keeping another one
+// never takes it from a handle still converting.
 class TransformCache {
 public:
-    ~TransformCache() { Drop(); }
-
-    cmsHTRANSFORM Find(const char* pathIn, const char* pathOut, const FileStamp& in, const FileStamp& out) const
+    std::shared_ptr<void> Find(const char* pathIn, const char* pathOut, const FileStamp& in,
+                               const FileStamp& out) const
     {
         if (m_transform && m_pathIn == pathIn && m_pathOut == pathOut && m_in == in && m_out == out)
             return m_transform;
         return nullptr;
     }
     void Keep(const char* pathIn, const char* pathOut, const FileStamp& in, const FileStamp& out,
-              cmsHTRANSFORM transform)
+              std::shared_ptr<void> transform)
     {
-        Drop();
         m_pathIn = pathIn;
         m_pathOut = pathOut;
         m_in = in;
         m_out = out;
-        m_transform = transform;
+        m_transform = std::move(transform);
     }
 
 private:
-    void Drop()
-    {
-        if (m_transform)
-            cmsDeleteTransform(m_transform);
-        m_transform = nullptr;
-    }
-
     std::string m_pathIn;
     std::string m_pathOut;
     FileStamp m_in;
     FileStamp m_out;
-    cmsHTRANSFORM m_transform = nullptr;
+    std::shared_ptr<void> m_transform;
 };
 
 TransformCache s_transforms;
@@ -121,6 +116,26 @@ cmsHTRANSFORM BuildTransform(const char* pathIn, const char* pathOut)
     cmsCloseProfile(out);
     if (!transform)
         FILTER_LOG(LOG_LEVEL_ERROR, "cmsCreateTransform failed");
+    return transform;
+}
+
+// The kept transform when both files are the ones it was built from, else
+// a new one, kept when the build was clean.
+std::shared_ptr<void> OpenShared(const char* pathIn, const char* pathOut)
+{
+    FileStamp in, out;
+    const bool stamped = in.Read(pathIn) && out.Read(pathOut);
+    if (stamped) {
+        if (std::shared_ptr<void> kept = s_transforms.Find(pathIn, pathOut, in, out))
+            return kept;
+    }
+    const unsigned long messages = s_cmsMessages;
+    cmsHTRANSFORM built = BuildTransform(pathIn, pathOut);
+    if (!built)
+        return nullptr;
+    std::shared_ptr<void> transform(built, [](void* t) { cmsDeleteTransform(static_cast<cmsHTRANSFORM>(t)); });
+    if (stamped && s_cmsMessages == messages)
+        s_transforms.Keep(pathIn, pathOut, in, out, transform);
     return transform;
 }
 
@@ -225,10 +240,7 @@ xColourTransform::~xColourTransform()
 
 void xColourTransform::Close()
 {
-    if (m_transform && m_owned)
-        cmsDeleteTransform(static_cast<cmsHTRANSFORM>(m_transform));
-    m_transform = nullptr;
-    m_owned = false;
+    m_transform.reset();
 }
 
 bool xColourTransform::Open(const char* pathIn, const char* pathOut)
@@ -237,30 +249,19 @@ bool xColourTransform::Open(const char* pathIn, const char* pathOut)
     Close();
     if (!pathIn || !pathOut)
         return false;
-    FileStamp in, out;
-    const bool stamped = in.Read(pathIn) && out.Read(pathOut);
-    cmsHTRANSFORM transform = stamped ? s_transforms.Find(pathIn, pathOut, in, out) : nullptr;
-    if (transform) {
-        m_transform = transform;
-        return true;
+    try {
+        m_transform = OpenShared(pathIn, pathOut);
+    } catch (const std::bad_alloc&) {
+        // No room for the handle: the page stays unconverted.
+        m_transform.reset();
     }
-    const unsigned long messages = s_cmsMessages;
-    transform = BuildTransform(pathIn, pathOut);
-    if (!transform)
-        return false;
-    if (stamped && s_cmsMessages == messages) {
-        s_transforms.Keep(pathIn, pathOut, in, out, transform);
-    } else {
-        m_owned = true;
-    }
-    m_transform = transform;
-    return true;
+    return m_transform != nullptr;
 }
 
 // The padding after the row's pixels comes out cleared.
 void xColourTransform::ConvertRow(byte* row, uint width, uint pitch) const
 {
-    cmsDoTransform(static_cast<cmsHTRANSFORM>(m_transform), row, row, width);
+    cmsDoTransform(static_cast<cmsHTRANSFORM>(m_transform.get()), row, row, width);
     const size_t used = static_cast<size_t>(width) * 3;
     memset(row + used, 0, pitch - used);
 }

@@ -4,6 +4,7 @@
 #ifndef TARVO_IMAGE_XIMAGE_H
 #define TARVO_IMAGE_XIMAGE_H
 
+#include <memory>
 #include <vector>
 
 #include "Image/PixelBuffer.h"
@@ -71,8 +72,9 @@ public:
 private:
     void Close();
 
-    void* m_transform = nullptr;
-    bool m_owned = false;
+    // The Little CMS transform, shared with the kept one and every other
+    // handle of the same files: it is deleted when the last one lets go.
+    std::shared_ptr<void> m_transform;
 };
 
 class xImage {
