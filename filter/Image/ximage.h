@@ -55,8 +55,8 @@ enum EdgeMethod {
 
 // A colour transform from one ICC profile file to another, 8-bit blue,
 // green, red in and out, perceptual: the transform of the last pair of
-// files is kept for the job and handed out again. Open logs why there is
-// none, Little CMS's own messages included.
+// files is kept and handed out again while both files hold the same bytes.
+// Open logs why there is none, Little CMS's own messages included.
 class xColourTransform {
 public:
     xColourTransform() = default;

@@ -320,6 +320,62 @@ TEST(ImageColourTransform, EveryHandleConvertsWithTheFilesItOpened)
     }
 }
 
+// A profile rewritten in place with another of the same size, its times
+// put back afterwards as cp -p or rsync -t --inplace do, gives the new
+// profile's colours at the next conversion. A profile above the size the
+// cache reads is built anew each time.
+TEST(ImageColourTransform, RewrittenProfileWithItsTimesPutBack)
+{
+    struct Case {
+        bool input;
+        size_t padding;
+        const char* what;
+    } cases[] = {
+        {false, 0, "the output profile"},
+        {true, 0, "the input profile"},
+        {false, (16u << 20) + 1, "an output profile of more than 16 MB"},
+    };
+    std::mt19937 rng(15);
+    xImage page;
+    page.Create(7, 3, 24);
+    FillRandom(page, rng);
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string in = dir.File("in.icc"), out = dir.File("out.icc"), next = dir.File("next.icc");
+        ASSERT_TRUE(SaveRgbProfile(in, kNarrow, 2.2));
+        ASSERT_TRUE(SaveRgbProfile(out, kWide, 1.8));
+        ASSERT_TRUE(SaveRgbProfile(next, kWide, 2.6));
+        const std::string& changed = c.input ? in : out;
+        std::vector<byte> before = ReadFileBytes(changed), after = ReadFileBytes(next);
+        ASSERT_EQ(before.size(), after.size()) << c.what;
+        before.resize(before.size() + c.padding);
+        after.resize(after.size() + c.padding);
+        ASSERT_TRUE(WriteFile(changed, before));
+
+        xImage first(page), again(page), rewritten(page);
+        ASSERT_TRUE(first.ColorTransform(in.c_str(), out.c_str())) << c.what;
+        EXPECT_EQ(Bytes(first), FreshConversion(page, in, out)) << c.what;
+        ASSERT_TRUE(again.ColorTransform(in.c_str(), out.c_str())) << c.what;
+        EXPECT_EQ(Bytes(again), Bytes(first)) << c.what;
+
+        struct stat old;
+        ASSERT_EQ(stat(changed.c_str(), &old), 0);
+        ASSERT_TRUE(WriteFile(changed, after));
+        const struct timespec times[2] = {old.st_atim, old.st_mtim};
+        ASSERT_EQ(utimensat(AT_FDCWD, changed.c_str(), times, 0), 0);
+        struct stat now;
+        ASSERT_EQ(stat(changed.c_str(), &now), 0);
+        ASSERT_TRUE(now.st_dev == old.st_dev && now.st_ino == old.st_ino && now.st_size == old.st_size &&
+                    now.st_mtim.tv_sec == old.st_mtim.tv_sec && now.st_mtim.tv_nsec == old.st_mtim.tv_nsec)
+            << c.what << ": the file should look unchanged but for its bytes";
+
+        const std::vector<byte> expected = FreshConversion(page, in, out);
+        ASSERT_NE(expected, Bytes(first)) << c.what << ": the new profile should give other colours";
+        ASSERT_TRUE(rewritten.ColorTransform(in.c_str(), out.c_str())) << c.what;
+        EXPECT_EQ(Bytes(rewritten), expected) << c.what;
+    }
+}
+
 // The folded passes give the bytes of the passes one after the other: the
 // swap then the flip, and the black plane, the conversion and the colour
 // planes, with and without a mask, at widths with and without padding.
