@@ -1,14 +1,20 @@
 // Byte-order swap, saturation, centring, ICC conversion and the blur group.
 #include "Image/ximage.h"
 
+#include <fcntl.h>
 #include <lcms2.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Image/PixelRows.h"
 #include "Log/log4z.h"
@@ -35,69 +41,90 @@ void RouteCmsMessagesToLog()
     (void)s_installed;
 }
 
-// What tells one profile file from another at the same path.
-struct FileStamp {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    struct timespec changed = {0, 0};
+// Profiles above this size are read by Little CMS alone and never kept.
+constexpr size_t kMaxKeptProfile = 16u << 20;
 
-    bool Read(const char* path)
-    {
-        struct stat st;
-        if (stat(path, &st) != 0)
-            return false;
-        device = st.st_dev;
-        inode = st.st_ino;
-        size = st.st_size;
-        changed = st.st_mtim;
-        return true;
+// The bytes of a profile file, so that a file rewritten in place with its
+// size and modification time put back is told from the one before. False
+// for anything but a readable regular file of at most kMaxKeptProfile
+// bytes: a pipe or a device is left to Little CMS alone.
+bool ReadProfileBytes(const char* path, std::vector<byte>& bytes)
+{
+    bytes.clear();
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+              static_cast<unsigned long long>(st.st_size) <= kMaxKeptProfile;
+    try {
+        if (ok)
+            bytes.reserve(static_cast<size_t>(st.st_size));
+        byte chunk[16384];
+        while (ok) {
+            const ssize_t n = read(fd, chunk, sizeof(chunk));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            // A file that grew past the cap since fstat.
+            ok = bytes.size() + static_cast<size_t>(n) <= kMaxKeptProfile;
+            if (ok)
+                bytes.insert(bytes.end(), chunk, chunk + n);
+        }
+    } catch (const std::bad_alloc&) {
+        ok = false;
     }
-    bool operator==(const FileStamp& o) const
+    close(fd);
+    if (!ok)
+        std::vector<byte>().swap(bytes);
+    return ok;
+}
+
+// The two profiles a transform is built from, as paths and bytes.
+struct ProfilePair {
+    std::string pathIn;
+    std::string pathOut;
+    std::vector<byte> in;
+    std::vector<byte> out;
+
+    bool Read(const char* fileIn, const char* fileOut)
     {
-        return device == o.device && inode == o.inode && size == o.size &&
-               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+        pathIn = fileIn;
+        pathOut = fileOut;
+        return ReadProfileBytes(fileIn, in) && ReadProfileBytes(fileOut, out);
+    }
+    bool operator==(const ProfilePair& o) const
+    {
+        return pathIn == o.pathIn && pathOut == o.pathOut && in == o.in && out == o.out;
     }
 };
 
 // The profiles stay the same through a job, and building their transform
 // costs more than converting a page: the last transform built is kept for
-// the same two files. One that failed, or that Little CMS had something to
-// say about, is built again each time, so that its log lines come again.
+// the same two files with the same bytes. One that failed, or that Little
+// CMS had something to say about, is built again each time, so that its
+// log lines come again. Every handle shares the transform it is given, so
+// keeping another one never takes it from a handle still converting.
 class TransformCache {
 public:
-    ~TransformCache() { Drop(); }
-
-    cmsHTRANSFORM Find(const char* pathIn, const char* pathOut, const FileStamp& in, const FileStamp& out) const
+    std::shared_ptr<void> Find(const ProfilePair& files) const
     {
-        if (m_transform && m_pathIn == pathIn && m_pathOut == pathOut && m_in == in && m_out == out)
+        if (m_transform && m_files == files)
             return m_transform;
         return nullptr;
     }
-    void Keep(const char* pathIn, const char* pathOut, const FileStamp& in, const FileStamp& out,
-              cmsHTRANSFORM transform)
+    void Keep(ProfilePair files, std::shared_ptr<void> transform)
     {
-        Drop();
-        m_pathIn = pathIn;
-        m_pathOut = pathOut;
-        m_in = in;
-        m_out = out;
-        m_transform = transform;
+        m_files = std::move(files);
+        m_transform = std::move(transform);
     }
 
 private:
-    void Drop()
-    {
-        if (m_transform)
-            cmsDeleteTransform(m_transform);
-        m_transform = nullptr;
-    }
-
-    std::string m_pathIn;
-    std::string m_pathOut;
-    FileStamp m_in;
-    FileStamp m_out;
-    cmsHTRANSFORM m_transform = nullptr;
+    ProfilePair m_files;
+    std::shared_ptr<void> m_transform;
 };
 
 TransformCache s_transforms;
@@ -121,6 +148,29 @@ cmsHTRANSFORM BuildTransform(const char* pathIn, const char* pathOut)
     cmsCloseProfile(out);
     if (!transform)
         FILTER_LOG(LOG_LEVEL_ERROR, "cmsCreateTransform failed");
+    return transform;
+}
+
+// The kept transform when both files hold the bytes it was built from,
+// else a new one, kept when the build was clean and the files did not
+// change under it.
+std::shared_ptr<void> OpenShared(const char* pathIn, const char* pathOut)
+{
+    ProfilePair files;
+    const bool read = files.Read(pathIn, pathOut);
+    if (read) {
+        if (std::shared_ptr<void> kept = s_transforms.Find(files))
+            return kept;
+    }
+    // Little CMS reads the files itself, so that every log line is its own.
+    const unsigned long messages = s_cmsMessages;
+    cmsHTRANSFORM built = BuildTransform(pathIn, pathOut);
+    if (!built)
+        return nullptr;
+    std::shared_ptr<void> transform(built, [](void* t) { cmsDeleteTransform(static_cast<cmsHTRANSFORM>(t)); });
+    ProfilePair after;
+    if (read && s_cmsMessages == messages && after.Read(pathIn, pathOut) && after == files)
+        s_transforms.Keep(std::move(files), transform);
     return transform;
 }
 
@@ -225,10 +275,7 @@ xColourTransform::~xColourTransform()
 
 void xColourTransform::Close()
 {
-    if (m_transform && m_owned)
-        cmsDeleteTransform(static_cast<cmsHTRANSFORM>(m_transform));
-    m_transform = nullptr;
-    m_owned = false;
+    m_transform.reset();
 }
 
 bool xColourTransform::Open(const char* pathIn, const char* pathOut)
@@ -237,30 +284,19 @@ bool xColourTransform::Open(const char* pathIn, const char* pathOut)
     Close();
     if (!pathIn || !pathOut)
         return false;
-    FileStamp in, out;
-    const bool stamped = in.Read(pathIn) && out.Read(pathOut);
-    cmsHTRANSFORM transform = stamped ? s_transforms.Find(pathIn, pathOut, in, out) : nullptr;
-    if (transform) {
-        m_transform = transform;
-        return true;
+    try {
+        m_transform = OpenShared(pathIn, pathOut);
+    } catch (const std::bad_alloc&) {
+        // No room for the handle: the page stays unconverted.
+        m_transform.reset();
     }
-    const unsigned long messages = s_cmsMessages;
-    transform = BuildTransform(pathIn, pathOut);
-    if (!transform)
-        return false;
-    if (stamped && s_cmsMessages == messages) {
-        s_transforms.Keep(pathIn, pathOut, in, out, transform);
-    } else {
-        m_owned = true;
-    }
-    m_transform = transform;
-    return true;
+    return m_transform != nullptr;
 }
 
 // The padding after the row's pixels comes out cleared.
 void xColourTransform::ConvertRow(byte* row, uint width, uint pitch) const
 {
-    cmsDoTransform(static_cast<cmsHTRANSFORM>(m_transform), row, row, width);
+    cmsDoTransform(static_cast<cmsHTRANSFORM>(m_transform.get()), row, row, width);
     const size_t used = static_cast<size_t>(width) * 3;
     memset(row + used, 0, pitch - used);
 }

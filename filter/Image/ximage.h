@@ -4,6 +4,7 @@
 #ifndef TARVO_IMAGE_XIMAGE_H
 #define TARVO_IMAGE_XIMAGE_H
 
+#include <memory>
 #include <vector>
 
 #include "Image/PixelBuffer.h"
@@ -54,8 +55,8 @@ enum EdgeMethod {
 
 // A colour transform from one ICC profile file to another, 8-bit blue,
 // green, red in and out, perceptual: the transform of the last pair of
-// files is kept for the job and handed out again. Open logs why there is
-// none, Little CMS's own messages included.
+// files is kept and handed out again while both files hold the same bytes.
+// Open logs why there is none, Little CMS's own messages included.
 class xColourTransform {
 public:
     xColourTransform() = default;
@@ -71,8 +72,9 @@ public:
 private:
     void Close();
 
-    void* m_transform = nullptr;
-    bool m_owned = false;
+    // The Little CMS transform, shared with the kept one and every other
+    // handle of the same files: it is deleted when the last one lets go.
+    std::shared_ptr<void> m_transform;
 };
 
 class xImage {

@@ -1,7 +1,11 @@
 // Byte swap, saturation, centring, ICC conversion and the blur group.
+#include <fcntl.h>
 #include <lcms2.h>
+#include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "ImageTestUtil.h"
@@ -208,6 +212,168 @@ TEST(ImageColourTransform, KeptTransformFollowsTheFiles)
     for (uint y = 0; y < 3; ++y)
         for (uint x = 0; x < 7; ++x)
             EXPECT_NEAR(GetBgr(same, x, y).r, GetBgr(page, x, y).r, 1);
+}
+
+// An RGB profile from primaries and one gamma for the three channels.
+// Profiles made this way all have the same size, whatever the values.
+bool SaveRgbProfile(const std::string& path, const cmsCIExyYTRIPLE& primaries, double gamma)
+{
+    cmsCIExyY white = {0.3127, 0.3290, 1.0};
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = curve ? cmsCreateRGBProfile(&white, &primaries, curves) : nullptr;
+    bool ok = profile && cmsSaveProfileToFile(profile, path.c_str());
+    if (profile)
+        cmsCloseProfile(profile);
+    if (curve)
+        cmsFreeToneCurve(curve);
+    return ok;
+}
+
+const cmsCIExyYTRIPLE kNarrow = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+const cmsCIExyYTRIPLE kWide = {{0.68, 0.31, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
+
+// The page converted by a transform made here from the files as they are
+// now, the way the image object makes one.
+std::vector<byte> FreshConversion(xImage page, const std::string& in, const std::string& out)
+{
+    cmsHPROFILE pin = cmsOpenProfileFromFile(in.c_str(), "r");
+    cmsHPROFILE pout = cmsOpenProfileFromFile(out.c_str(), "r");
+    cmsHTRANSFORM t =
+        pin && pout ? cmsCreateTransform(pin, TYPE_BGR_8, pout, TYPE_BGR_8, INTENT_PERCEPTUAL, 0) : nullptr;
+    if (pin)
+        cmsCloseProfile(pin);
+    if (pout)
+        cmsCloseProfile(pout);
+    if (!t)
+        return {};
+    for (uint y = 0; y < page.GetHeight(); ++y) {
+        byte* row = page.GetScanLine(static_cast<int>(y));
+        cmsDoTransform(t, row, row, page.GetWidth());
+        memset(row + 3 * page.GetWidth(), 0, page.GetPitch() - 3 * page.GetWidth());
+    }
+    cmsDeleteTransform(t);
+    return Bytes(page);
+}
+
+std::vector<byte> ConvertWith(const xColourTransform& transform, xImage page)
+{
+    return page.ColorTransform(transform) ? Bytes(page) : std::vector<byte>();
+}
+
+// Every handle converts with the files it was opened for, however many
+// other pairs were opened, kept or let go since, and whatever changed on
+// disk after it opened: no handle is left with a transform deleted under
+// it.
+TEST(ImageColourTransform, EveryHandleConvertsWithTheFilesItOpened)
+{
+    enum Kind { OPEN, DROP, REWRITE };
+    struct Step {
+        Kind kind;
+        int handle;
+        int pair;
+    };
+    struct Case {
+        std::vector<Step> steps;
+        const char* what;
+    } cases[] = {
+        {{{OPEN, 0, 0}, {OPEN, 1, 1}}, "a second pair opens"},
+        {{{OPEN, 0, 0}, {OPEN, 1, 1}, {OPEN, 2, 2}}, "a third pair opens, the second is no longer kept"},
+        {{{OPEN, 0, 0}, {REWRITE, 0, 0}, {OPEN, 1, 0}}, "the same pair opens after its output profile changed"},
+        {{{OPEN, 0, 0}, {OPEN, 1, 0}, {OPEN, 1, 1}, {OPEN, 2, 2}},
+         "a handle shares the kept transform, then opens another pair"},
+        {{{OPEN, 0, 0}, {OPEN, 1, 1}, {DROP, 1, 0}, {OPEN, 2, 2}, {DROP, 2, 0}},
+         "the first handle outlives every other one"},
+    };
+    std::mt19937 rng(14);
+    xImage page;
+    page.Create(9, 4, 24);
+    FillRandom(page, rng);
+    for (const Case& c : cases) {
+        TempDir dir;
+        ASSERT_TRUE(SaveProfiles(dir));
+        ASSERT_TRUE(SaveRgbProfile(dir.File("other.icc"), kNarrow, 1.6));
+        const std::string srgb = dir.File("sRGB.icc"), cms = dir.File("cms.icc");
+        const std::pair<std::string, std::string> pairs[] = {{srgb, cms}, {cms, srgb}, {srgb, srgb}};
+        std::unique_ptr<xColourTransform> handles[3];
+        std::vector<byte> expected[3];
+        for (const Step& step : c.steps) {
+            const int h = step.handle;
+            if (step.kind == OPEN) {
+                if (!handles[h])
+                    handles[h].reset(new xColourTransform);
+                const auto& files = pairs[step.pair];
+                ASSERT_TRUE(handles[h]->Open(files.first.c_str(), files.second.c_str())) << c.what;
+                expected[h] = FreshConversion(page, files.first, files.second);
+                ASSERT_FALSE(expected[h].empty()) << c.what;
+            } else if (step.kind == DROP) {
+                handles[h].reset();
+            } else {
+                ASSERT_TRUE(WriteFile(cms, ReadFileBytes(dir.File("other.icc"))));
+            }
+        }
+        for (int h = 0; h < 3; ++h) {
+            if (handles[h]) {
+                EXPECT_EQ(ConvertWith(*handles[h], page), expected[h]) << c.what << ", handle " << h;
+            }
+        }
+    }
+}
+
+// A profile rewritten in place with another of the same size, its times
+// put back afterwards as cp -p or rsync -t --inplace do, gives the new
+// profile's colours at the next conversion. A profile above the size the
+// cache reads is built anew each time.
+TEST(ImageColourTransform, RewrittenProfileWithItsTimesPutBack)
+{
+    struct Case {
+        bool input;
+        size_t padding;
+        const char* what;
+    } cases[] = {
+        {false, 0, "the output profile"},
+        {true, 0, "the input profile"},
+        {false, (16u << 20) + 1, "an output profile of more than 16 MB"},
+    };
+    std::mt19937 rng(15);
+    xImage page;
+    page.Create(7, 3, 24);
+    FillRandom(page, rng);
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string in = dir.File("in.icc"), out = dir.File("out.icc"), next = dir.File("next.icc");
+        ASSERT_TRUE(SaveRgbProfile(in, kNarrow, 2.2));
+        ASSERT_TRUE(SaveRgbProfile(out, kWide, 1.8));
+        ASSERT_TRUE(SaveRgbProfile(next, kWide, 2.6));
+        const std::string& changed = c.input ? in : out;
+        std::vector<byte> before = ReadFileBytes(changed), after = ReadFileBytes(next);
+        ASSERT_EQ(before.size(), after.size()) << c.what;
+        before.resize(before.size() + c.padding);
+        after.resize(after.size() + c.padding);
+        ASSERT_TRUE(WriteFile(changed, before));
+
+        xImage first(page), again(page), rewritten(page);
+        ASSERT_TRUE(first.ColorTransform(in.c_str(), out.c_str())) << c.what;
+        EXPECT_EQ(Bytes(first), FreshConversion(page, in, out)) << c.what;
+        ASSERT_TRUE(again.ColorTransform(in.c_str(), out.c_str())) << c.what;
+        EXPECT_EQ(Bytes(again), Bytes(first)) << c.what;
+
+        struct stat old;
+        ASSERT_EQ(stat(changed.c_str(), &old), 0);
+        ASSERT_TRUE(WriteFile(changed, after));
+        const struct timespec times[2] = {old.st_atim, old.st_mtim};
+        ASSERT_EQ(utimensat(AT_FDCWD, changed.c_str(), times, 0), 0);
+        struct stat now;
+        ASSERT_EQ(stat(changed.c_str(), &now), 0);
+        ASSERT_TRUE(now.st_dev == old.st_dev && now.st_ino == old.st_ino && now.st_size == old.st_size &&
+                    now.st_mtim.tv_sec == old.st_mtim.tv_sec && now.st_mtim.tv_nsec == old.st_mtim.tv_nsec)
+            << c.what << ": the file should look unchanged but for its bytes";
+
+        const std::vector<byte> expected = FreshConversion(page, in, out);
+        ASSERT_NE(expected, Bytes(first)) << c.what << ": the new profile should give other colours";
+        ASSERT_TRUE(rewritten.ColorTransform(in.c_str(), out.c_str())) << c.what;
+        EXPECT_EQ(Bytes(rewritten), expected) << c.what;
+    }
 }
 
 // The folded passes give the bytes of the passes one after the other: the
