@@ -284,12 +284,9 @@ bool xColourTransform::Open(const char* pathIn, const char* pathOut)
     Close();
     if (!pathIn || !pathOut)
         return false;
-    try {
-        m_transform = OpenShared(pathIn, pathOut);
-    } catch (const std::bad_alloc&) {
-        // No room for the handle: the page stays unconverted.
-        m_transform.reset();
-    }
+    // Without memory for the handle the page fails (std::bad_alloc); it is
+    // not printed unconverted.
+    m_transform = OpenShared(pathIn, pathOut);
     return m_transform != nullptr;
 }
 
