@@ -74,13 +74,14 @@ int main(int argc, char** argv)
     sigaction(SIGTERM, &action, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    RasterProc* proc = RasterProc::CreateInstance(argc, argv, &Canceled);
-    if (!proc) {
-        FILTER_LOG(LOG_LEVEL_DEBUG, "Create RasterProc instance failed!!");
-        return 1;
-    }
     int status = 1;
+    RasterProc* proc = nullptr;
     try {
+        proc = RasterProc::CreateInstance(argc, argv, &Canceled);
+        if (!proc) {
+            FILTER_LOG(LOG_LEVEL_DEBUG, "Create RasterProc instance failed!!");
+            return 1;
+        }
         proc->Process();
         status = proc->JobFailed() ? 1 : 0;
     } catch (const std::bad_alloc&) {
